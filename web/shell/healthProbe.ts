@@ -1,0 +1,23 @@
+import { healthUrl } from './config'
+import { useConnectionStore } from './connection'
+
+const GATEWAY_STATUSES = new Set([502, 503, 504])
+
+/** Direct GET of the health address, outside the API client. Resolves to true when the server is up. */
+export async function healthProbe(): Promise<boolean> {
+  const connection = useConnectionStore()
+  let status: number
+  try {
+    const response = await fetch(healthUrl, { cache: 'no-store', credentials: 'omit' })
+    status = response.status
+  } catch {
+    connection.markDown('outage')
+    return false
+  }
+  if (GATEWAY_STATUSES.has(status)) {
+    connection.markUnreachable(status)
+    return false
+  }
+  connection.markUp()
+  return true
+}
