@@ -36,6 +36,7 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     emptyOutDir: true,
+    chunkSizeWarningLimit: 1024,
   },
   test: {
     environment: 'jsdom',

@@ -123,6 +123,10 @@ export const useSessionStore = defineStore('session', () => {
     } catch (e) {
       return loginFailure(normalizeError(e), responseBodyOf(e))
     }
+    return openSession(body)
+  }
+
+  function openSession(body: unknown): LoginOutcome {
     const answer = readLoginAnswer(body)
     if (answer.kind !== 'session') return answer
     try {
@@ -133,7 +137,20 @@ export const useSessionStore = defineStore('session', () => {
     return { kind: 'signed-in' }
   }
 
+  /** Answers a one-time-code challenge; a good code opens the session like a sign-in. */
+  async function verifyOtp(challengeToken: string, code: string): Promise<LoginOutcome> {
+    let body: unknown
+    try {
+      const response = await apiClient.post('/auth/verify-otp', { otp_session_token: challengeToken, code })
+      body = response.data
+    } catch (e) {
+      return loginFailure(normalizeError(e), responseBodyOf(e))
+    }
+    return openSession(body)
+  }
+
   return {
+    verifyOtp,
     user,
     token,
     refreshToken,
