@@ -4,11 +4,11 @@ import { useConnectionStore } from './connection'
 const GATEWAY_STATUSES = new Set([502, 503, 504])
 
 /** Direct GET of the health address, outside the API client. Resolves to true when the server is up. */
-export async function healthProbe(): Promise<boolean> {
+export async function healthProbe(url: string = healthUrl): Promise<boolean> {
   const connection = useConnectionStore()
   let status: number
   try {
-    const response = await fetch(healthUrl, { cache: 'no-store', credentials: 'omit' })
+    const response = await fetch(url, { cache: 'no-store', credentials: 'omit' })
     status = response.status
   } catch {
     connection.markDown('outage')
