@@ -1,0 +1,78 @@
+import { spawn } from 'node:child_process'
+import type { ChildProcessWithoutNullStreams } from 'node:child_process'
+import { chmodSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { join } from 'node:path'
+import { createInterface } from 'node:readline'
+import { bridgePath, keyringWrapper, tmpRoot } from './paths'
+
+export type BridgeReply = { ok: unknown } | { err: string }
+
+export interface BridgeProcess {
+  call(cmd: string, args?: Record<string, unknown>): Promise<BridgeReply>
+  /** Every command the page sent, in order. */
+  log: Array<{ cmd: string; args: Record<string, unknown> }>
+  dataHome: string
+  close(): Promise<void>
+}
+
+/** `merova-bridge` in a private home, data folder and keyring session. */
+export function startBridge(): BridgeProcess {
+  mkdirSync(tmpRoot, { recursive: true })
+  const home = mkdtempSync(join(tmpRoot, 'bridge-home-'))
+  const runtime = join(home, 'run')
+  mkdirSync(runtime, { mode: 0o700 })
+  chmodSync(runtime, 0o700)
+  const dataHome = join(home, 'data')
+  mkdirSync(dataHome)
+  const env: NodeJS.ProcessEnv = {
+    PATH: process.env.PATH,
+    HOME: home,
+    XDG_DATA_HOME: dataHome,
+    XDG_CONFIG_HOME: join(home, 'config'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_RUNTIME_DIR: runtime,
+    TMPDIR: home,
+  }
+  const child: ChildProcessWithoutNullStreams = spawn(keyringWrapper, [bridgePath], { env, stdio: 'pipe' })
+  const pending = new Map<number, (reply: BridgeReply) => void>()
+  let nextId = 1
+  let stderr = ''
+  child.stderr.on('data', (chunk: Buffer) => (stderr += chunk.toString()))
+  createInterface({ input: child.stdout }).on('line', (line) => {
+    let message: { id?: number; ok?: unknown; err?: string }
+    try {
+      message = JSON.parse(line) as typeof message
+    } catch {
+      return
+    }
+    const resolve = typeof message.id === 'number' ? pending.get(message.id) : undefined
+    if (!resolve) return
+    pending.delete(message.id as number)
+    resolve('err' in message && typeof message.err === 'string' ? { err: message.err } : { ok: message.ok ?? null })
+  })
+  const exited = new Promise<void>((resolve) =>
+    child.once('exit', () => {
+      for (const resolveCall of pending.values()) resolveCall({ err: `merova-bridge exited: ${stderr.trim()}` })
+      pending.clear()
+      resolve()
+    }),
+  )
+  const log: BridgeProcess['log'] = []
+  return {
+    log,
+    dataHome,
+    call(cmd, args = {}) {
+      log.push({ cmd, args })
+      const id = nextId++
+      return new Promise((resolve) => {
+        pending.set(id, resolve)
+        child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`)
+      })
+    },
+    async close() {
+      child.stdin.end()
+      await exited
+      rmSync(home, { recursive: true, force: true })
+    },
+  }
+}
