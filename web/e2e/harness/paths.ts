@@ -6,8 +6,9 @@ const here = dirname(fileURLToPath(import.meta.url))
 
 export const webDir = resolve(here, '../..')
 export const repoRoot = resolve(webDir, '..')
-export const serviceDir = resolve(repoRoot, 'service')
-export const bridgePath = resolve(repoRoot, 'build/merova-bridge')
+// Overridable so one can point the tests at another checkout or build folder.
+export const serviceDir = process.env.MEROVA_SERVICE_DIR ?? resolve(repoRoot, 'service')
+export const bridgePath = process.env.MEROVA_BRIDGE ?? resolve(repoRoot, 'build/merova-bridge')
 export const tmpRoot = resolve(webDir, 'e2e/.tmp')
 export const keyringWrapper = resolve(here, 'with-keyring.sh')
 export const CHROMIUM_PATH = '/usr/bin/chromium'

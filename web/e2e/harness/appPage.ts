@@ -1,0 +1,33 @@
+import type { Page } from 'playwright-core'
+import { DEMO_EMAIL, DEMO_PASSWORD } from './demoService'
+
+export async function signIn(page: Page, origin: string): Promise<void> {
+  await page.goto(`${origin}/login`)
+  await page.getByLabel('Email').fill(DEMO_EMAIL)
+  await page.locator('#login-password').fill(DEMO_PASSWORD)
+  await page.getByRole('button', { name: 'Sign in' }).click()
+  await Promise.race([
+    page.getByTestId('signed-in-as').waitFor(),
+    page
+      .getByTestId('login-error')
+      .waitFor()
+      .then(async () => {
+        throw new Error(`sign-in failed: ${await page.getByTestId('login-error').innerText()}`)
+      }),
+  ])
+}
+
+export function storedItem(page: Page, key: string): Promise<string | null> {
+  return page.evaluate((k) => localStorage.getItem(k), key)
+}
+
+/** Collects the console's "Logout failed" errors with their second argument. */
+export function watchLogoutFailures(page: Page): unknown[] {
+  const seen: unknown[] = []
+  page.on('console', (message) => {
+    if (message.type() !== 'error' || !message.text().startsWith('Logout failed')) return
+    const detail = message.args()[1]
+    void detail?.jsonValue().then((value: unknown) => seen.push(value))
+  })
+  return seen
+}
