@@ -69,7 +69,8 @@ export function useConnectionOverlay() {
     { immediate: true },
   )
 
-  void probeNow()
+  // A page that starts stale (a 409 during start-up) reloads; a first probe would cancel that.
+  if (connection.status !== 'stale') void probeNow()
 
   onScopeDispose(() => {
     stopProbing()
