@@ -17,7 +17,7 @@ export default defineConfig({
         display: 'standalone',
         theme_color: '#f37022',
         background_color: '#0c0a09',
-        icons: [],
+        icons: [{ src: '/icon.svg', sizes: 'any', type: 'image/svg+xml', purpose: 'any' }],
       },
       workbox: {
         globPatterns: ['**/*.{js,css,html,svg,png,ico,woff,woff2,ttf,eot,json,webmanifest}'],

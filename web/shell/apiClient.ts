@@ -101,7 +101,8 @@ async function handleUnauthorized(error: AxiosError, normalized: ApiError): Prom
     setTimeout(() => goToLogin(), 2000)
     throw normalized
   }
-  const url = config.url ?? ''
+  // A leading slash is optional on client paths; compare with one.
+  const url = `/${(config.url ?? '').replace(/^\/+/, '')}`
   if (url.includes('/auth/refresh') || url.includes('/login')) {
     endSessionAndGoToLogin()
     throw normalized
