@@ -55,20 +55,21 @@ function authorize(db: Db, ctx: RequestContext): void {
   const token = header.startsWith('Bearer ') ? header.slice(7).trim() : '';
   if (!token) throw new HttpError(401, 'Unauthenticated.', undefined, 'unauthenticated');
   const access = checkAccess(db, token);
-  if (!access.ok) {
-    throw new HttpError(401, access.reason === 'expired' ? 'Token expired.' : 'Unauthenticated.', undefined, access.reason === 'expired' ? 'token_expired' : 'unauthenticated');
-  }
-  const user = findUser(db, access.session.userId);
-  if (!user) throw new HttpError(401, 'Unauthenticated.');
+  if (!access.ok && access.reason === 'missing') throw new HttpError(401, 'Unauthenticated.', undefined, 'unauthenticated');
+  const session = access.session;
+  const user = findUser(db, session.userId);
+  if (!user) throw new HttpError(401, 'Unauthenticated.', undefined, 'unauthenticated');
+  // Working hours come first: a refresh would be refused anyway, and this code tells the user why.
   if (outsideLoginHours(user, now())) {
     throw new HttpError(401, `Your working hours are ${user.login_from?.slice(0, 5)} to ${user.login_to?.slice(0, 5)}.`, undefined, 'login_hours_restricted');
   }
+  if (!access.ok) throw new HttpError(401, 'Token expired.', undefined, 'token_expired');
   const tenantHeader = String(ctx.req.headers['x-tenant-id'] ?? '').trim();
   if (!tenantHeader) throw new HttpError(400, 'The X-Tenant-ID header is required.', undefined, 'tenant_required');
-  if (Number(tenantHeader) !== access.session.tenantId) {
+  if (Number(tenantHeader) !== session.tenantId) {
     throw new HttpError(403, 'This session does not belong to that business.', undefined, 'tenant_mismatch');
   }
-  ctx.session = access.session;
+  ctx.session = session;
   const needed = requiredPermission(ctx.method, ctx.path);
   if (needed && user.role !== 'owner' && !(ROLE_PERMISSIONS[user.role] ?? []).includes(needed)) {
     throw new HttpError(403, 'You do not have permission to do this.', undefined, 'forbidden');

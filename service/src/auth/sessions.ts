@@ -38,15 +38,16 @@ export function openSession(db: Db, userId: number, tenantId: number, deviceName
   return { token, refresh_token: refresh, expires_in: accessTtlSeconds, token_type: 'Bearer' };
 }
 
-export type AccessCheck = { ok: true; session: Session } | { ok: false; reason: 'missing' | 'expired' };
+export type AccessCheck = { ok: true; session: Session } | { ok: false; reason: 'missing' } | { ok: false; reason: 'expired'; session: Session };
 
 export function checkAccess(db: Db, token: string): AccessCheck {
   const row = db
     .prepare('SELECT id, user_id, tenant_id, access_expires_at FROM sessions WHERE access_hash = ? AND revoked_at IS NULL')
     .get(tokenHash(token)) as { id: number; user_id: number; tenant_id: number; access_expires_at: number } | undefined;
   if (!row) return { ok: false, reason: 'missing' };
-  if (row.access_expires_at <= now().getTime()) return { ok: false, reason: 'expired' };
-  return { ok: true, session: { id: row.id, userId: row.user_id, tenantId: row.tenant_id } };
+  const session = { id: row.id, userId: row.user_id, tenantId: row.tenant_id };
+  if (row.access_expires_at <= now().getTime()) return { ok: false, reason: 'expired', session };
+  return { ok: true, session };
 }
 
 /** Rotates both tokens of the session the refresh token belongs to; the old pair stops working. */
