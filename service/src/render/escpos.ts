@@ -4,8 +4,9 @@ import type { JsonObject } from '../http/context.js';
 export function receiptEscPos(doc: JsonObject, companyName: string, columns: number): Buffer {
   const out: number[] = [];
   const bytes = (...b: number[]): void => void out.push(...b);
-  const text = (s: string): void => {
-    for (const ch of s) out.push(ch.charCodeAt(0) & 0xff);
+  // Lines are cut to the roll width: a longer line would wrap and break the layout.
+  const text = (s: string, width = columns): void => {
+    for (const ch of s.slice(0, width)) out.push(ch.charCodeAt(0) & 0xff);
     out.push(0x0a);
   };
   const two = (l: string, r: string): void => {
@@ -15,7 +16,7 @@ export function receiptEscPos(doc: JsonObject, companyName: string, columns: num
   const amt = (n: unknown): string => (Number(n) || 0).toFixed(2);
   const rule = (): void => text('-'.repeat(columns));
   bytes(0x1b, 0x40, 0x1b, 0x61, 0x01, 0x1b, 0x45, 0x01, 0x1d, 0x21, 0x11);
-  text(companyName || 'Sales Receipt');
+  text(companyName || 'Sales Receipt', Math.floor(columns / 2));
   bytes(0x1d, 0x21, 0x00, 0x1b, 0x45, 0x00);
   text('Sales Receipt');
   bytes(0x1b, 0x61, 0x00);

@@ -14,7 +14,7 @@ const PARTY_FIELDS = ['customer_id', 'vendor_id', 'supplier_id', 'party_id'];
 const AMOUNT_FIELDS = ['bill_amount', 'grand_total', 'total', 'amount'];
 const SEARCH_FIELDS = [
   'name', 'invoice_number', 'number', 'sku', 'barcode', 'phone', 'email', 'gstin',
-  'customer_name', 'vendor_name', 'party_name', 'title', 'code', 'description',
+  'customer_name', 'vendor_name', 'party_name', 'title', 'code', 'description', 'narration',
 ];
 
 function first(body: JsonObject, fields: string[]): unknown {
