@@ -70,11 +70,16 @@ describe('documents, POS drafts, printing and exports', () => {
     const refused = await api.call('POST', 'sales/pos-invoices', { body });
     assert.equal(refused.status, 422);
     assert.match(refused.body.message, /Insufficient stock/);
+    const line = (body.items as Array<{ item_id: number }>)[0];
+    const stockPath = `master/inventory/warehouse-items/warehouses/${body.warehouse_id}/items/${line.item_id}`;
+    const before = (await api.get(stockPath)).body.data.current_stock;
     await api.call('PUT', 'admin/settings/inventory', { body: { allow_negative_stock: true } });
     try {
       assert.equal((await api.call('POST', 'sales/pos-invoices', { body })).status, 201);
+      assert.equal((await api.get(stockPath)).body.data.current_stock, before - 1_000_000);
     } finally {
       await api.call('PUT', 'admin/settings/inventory', { body: { allow_negative_stock: false } });
+      await api.call('PUT', stockPath, { body: { current_stock: before } });
     }
   });
 
@@ -98,7 +103,7 @@ describe('documents, POS drafts, printing and exports', () => {
   it('creates, drafts, finalizes and copies sales invoices with server-side totals', async () => {
     const methods = (await api.get('master/payment-methods')).body.data.data;
     const cash = methods.find((m: { type: string }) => m.type === 'cash');
-    const item = options.items.find((i: { current_stock: number; is_tax_inclusive: boolean }) => i.current_stock >= 10 && !i.is_tax_inclusive && i.tax_rate === 18);
+    const item = options.items.find((i: { current_stock: number; is_tax_inclusive: boolean; tax_rate: number }) => i.current_stock >= 10 && !i.is_tax_inclusive && i.tax_rate === 18);
     const body = {
       customer_id: null, warehouse_id: options.warehouses[0].id, invoice_date: '2026-12-03', payment_method_id: cash.id,
       discount_type: 'percent', discount_value: 5, items: [1, 2].map(() => ({ item_id: item.id, unit_id: item.unit_id, quantity: 1, unit_price: 100, tax_id: item.tax_id })),

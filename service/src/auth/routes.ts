@@ -142,6 +142,13 @@ export function registerAuthRoutes(router: Router, db: Db, settings: { get(t: nu
     .add('POST', 'auth/verify-2fa', (ctx) => verifyOtp(db, ctx), { public: true })
     .add('POST', 'auth/send-otp', () => ok({ sent: true, channel: 'email', expires_in: CHALLENGE_SECONDS }), { public: true })
     .add('POST', 'auth/refresh', (ctx) => refresh(db, ctx), { public: true })
+    // Signed-out pages: the demo has no mail, invitations or single sign-on partner.
+    .add('POST', 'auth/lookup-identity', (ctx) => ok({ identity_type: /^\+?\d{10,13}$/.test(text(ctx.body.identity ?? ctx.body.email).trim()) ? 'phone' : 'email' }), { public: true })
+    .add('POST', 'marketing/users/password/forgot', () => ok({ message: 'If the account exists, a reset link has been sent.' }), { public: true })
+    .add('POST', 'marketing/users/password/reset', () => { throw invalid({ token: ['This password reset link is invalid or has expired.'] }); }, { public: true })
+    .add('POST', 'auth/invite/verify-token', () => { throw invalid({ token: ['This invitation is invalid or has expired.'] }); }, { public: true })
+    .add('POST', 'auth/invite/set-password', () => { throw invalid({ token: ['This invitation is invalid or has expired.'] }); }, { public: true })
+    .add('POST', 'marketing/sso/exchange-token', () => { throw new HttpError(401, 'SSO token exchange failed.', undefined, 'sso_failed'); }, { public: true })
     .add('GET', 'auth/me', (ctx) => {
       const user = currentUser(db, ctx);
       return ok({ user: userRecord(db, user, ctx.session!.tenantId), app_timezone: APP_TIMEZONE });

@@ -58,7 +58,7 @@ export function seedDocuments(db: Db, tenantId: number, rng: Rng, m: SeededMaste
         payment_method_id: method.id, payment_method_name: method.name, is_cheque: false,
         ...t, discount_type: null, discount_value: null, grand_total: t.bill_amount, receipt_amount: paid,
         items, payment_transactions: paid > 0 ? [{ payment_method_id: method.id, method: method.name, amount: paid }] : [],
-        created_by: 'Owner', created_at: at,
+        created_by: 'Owner',
       }, { at });
       salesInvoices.push(inv);
     }
@@ -73,7 +73,7 @@ export function seedDocuments(db: Db, tenantId: number, rng: Rng, m: SeededMaste
         warehouse_name: m.warehouses[0].name, status: 'ACTIVE', email: null, narration: null, po_number: null,
         purchase_value: t.sales_value, tax_amount: t.tax_amount, fare: 0, round_off: t.round_off, bill_amount: t.bill_amount,
         grand_total: t.bill_amount, receipt_amount: method === credit ? 0 : t.bill_amount, payment_method_id: method.id,
-        payment_method_name: method.name, is_cheque: method === bank && rng.chance(0.3), items, created_at: at,
+        payment_method_name: method.name, is_cheque: method === bank && rng.chance(0.3), items,
       }, { at });
     }
   }

@@ -20,7 +20,7 @@ const UNITS: Array<[string, string]> = [['PCS', 'Pieces'], ['KG', 'Kilogram'], [
 /** Taxes, units, price categories, warehouses, payment methods, categories, brands, items, parties, stock. */
 export function seedMasters(db: Db, tenantId: number, rng: Rng, startDay: string, itemCount: number, partyCount: number): SeededMasters {
   const at = seedStamp(startDay, '09:00:00');
-  const put = (resource: string, body: JsonObject): JsonObject => insertDoc(db, tenantId, resource, { ...body, created_at: at }, { at });
+  const put = (resource: string, body: JsonObject): JsonObject => insertDoc(db, tenantId, resource, body, { at });
 
   const taxes = TAX_RATES.map((rate) =>
     put('master/taxes', { name: `GST ${rate}%`, rate, cgst_rate: rate / 2, sgst_rate: rate / 2, igst_rate: rate, is_active: true }));

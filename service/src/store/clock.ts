@@ -26,8 +26,19 @@ export function stamp(): string {
   return formatStamp(micros);
 }
 
-/** A fixed timestamp for seeded rows (they are written before anyone reads). */
-export const seedStamp = (day: string, hhmmss = '20:00:00'): string => `${day} ${hhmmss}.000000`;
+/**
+ * A fixed timestamp for seeded rows (written before anyone reads), never later than the start of
+ * the run, so records written afterwards do not look older than today's seeded ones.
+ */
+export function seedStamp(day: string, hhmmss = '20:00:00'): string {
+  const wanted = `${day} ${hhmmss}.000000`;
+  const iso = now().toISOString();
+  const cap = `${iso.slice(0, 10)} ${iso.slice(11, 19)}.000000`;
+  return wanted < cap ? wanted : cap;
+}
+
+/** ISO 8601 (UTC, milliseconds) of a stamp, for fields that screens display. */
+export const stampToIso = (s: string): string => `${s.slice(0, 10)}T${s.slice(11, 23)}Z`;
 
 export const today = (): string => now().toISOString().slice(0, 10);
 

@@ -2,7 +2,7 @@ import type { Db } from './db.js';
 import { nextId, stmt } from './db.js';
 import type { JsonObject } from '../http/context.js';
 import { indexDoc } from './doc-index.js';
-import { stamp } from './clock.js';
+import { stamp, stampToIso } from './clock.js';
 import { buildListSql } from './list-query.js';
 import { makePage, pageParams, type Page } from './paginate.js';
 import { notFound } from '../http/errors.js';
@@ -43,7 +43,7 @@ export function insertDoc(
 ): JsonObject {
   const at = opts.at ?? stamp();
   const id = nextId(db, tenantId, opts.sequence ?? resource);
-  const body: JsonObject = { ...fields, id, created_at: fields.created_at ?? at, updated_at: at, deleted_at: null };
+  const body: JsonObject = { ...fields, id, created_at: fields.created_at ?? stampToIso(at), updated_at: at, deleted_at: null };
   write(db, tenantId, resource, body);
   return body;
 }
