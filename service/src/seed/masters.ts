@@ -88,12 +88,13 @@ export function seedMasters(db: Db, tenantId: number, rng: Rng, startDay: string
     const person = `${rng.pick(FIRST_NAMES)} ${rng.pick(LAST_NAMES)}`;
     const name = isVendor || rng.chance(0.3) ? `${rng.pick(SHOP_PREFIX)} ${rng.pick(SHOP_WORDS)} ${i + 1}` : `${person} ${i + 1}`;
     const hasGst = isVendor || rng.chance(0.3);
+    const category = !isVendor && rng.chance(0.2) ? wholesale : retail;
     const party = put('master/parties', {
       name, contact_person: person, phone: `9${rng.digits(9)}`, email: `party${i + 1}@example.test`,
       gstin: hasGst ? `${code}AAAC${rng.digits(4)}${String.fromCharCode(65 + rng.int(0, 25))}1Z${rng.int(1, 9)}` : null,
       state_code: i % 23 === 22 ? null : code, state: i % 23 === 22 ? null : state,
       is_customer: !isVendor || i % 10 === 0, is_vendor: isVendor, is_active: i % 31 !== 30,
-      price_category_id: !isVendor && rng.chance(0.2) ? wholesale.id : retail.id,
+      price_category_id: category.id, price_category_name: category.name,
       credit_limit: isVendor ? null : rng.pick([null, 25000, 50000, 100000]), balance: round2(rng.int(-2000, 30000)),
       fulfillment_preference: rng.pick(['store_pickup', 'store_pickup', 'delivery']),
       address: `${rng.int(1, 300)}, ${rng.pick(['MG Road', 'Station Road', 'Market Yard', 'Camp', 'Kothrud'])}`,
