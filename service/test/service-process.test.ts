@@ -19,7 +19,7 @@ function fetchHttps(url: string, ca: Buffer): Promise<{ status: number; body: Bu
   });
 }
 
-describe('the service as a process (npm start)', () => {
+describe('the service as a started process', () => {
   let child: ChildProcess;
   let api = '';
   let origin = '';
