@@ -22,20 +22,20 @@ export class Faults {
   private down: { mode: FaultMode; status: number } | null = null;
   private readonly hanging = new Set<ServerResponse>();
 
-  addRule(spec: Record<string, unknown>): FaultRule {
-    const mode = (spec.mode ?? 'status') as FaultMode;
+  addRule(input: Record<string, unknown>): FaultRule {
+    const mode = (input.mode ?? 'status') as FaultMode;
     if (!['status', 'hang', 'drop'].includes(mode)) throw new Error('mode must be status, hang or drop');
-    const status = Number(spec.status ?? 503);
+    const status = Number(input.status ?? 503);
     if (mode === 'status' && !FAULT_STATUSES.includes(status)) throw new Error(`status must be one of ${FAULT_STATUSES.join(', ')}`);
-    const count = spec.count === undefined ? 1 : spec.count === null || spec.count === 'always' ? null : Number(spec.count);
+    const count = input.count === undefined ? 1 : input.count === null || input.count === 'always' ? null : Number(input.count);
     if (count !== null && !(Number.isInteger(count) && count >= 1)) throw new Error('count must be a positive integer, null or "always"');
     const rule: FaultRule = {
       mode,
       status,
       remaining: count,
-      path: String(spec.path ?? '').replace(/^\/+/, '').replace(/^api\//, ''),
-      method: typeof spec.method === 'string' ? spec.method.toUpperCase() : null,
-      hangMs: Number(spec.hang_ms ?? DEFAULT_HANG_MS),
+      path: String(input.path ?? '').replace(/^\/+/, '').replace(/^api\//, ''),
+      method: typeof input.method === 'string' ? input.method.toUpperCase() : null,
+      hangMs: Number(input.hang_ms ?? DEFAULT_HANG_MS),
     };
     this.rules.push(rule);
     return rule;
@@ -49,13 +49,13 @@ export class Faults {
     return { rules: this.rules, down: this.down };
   }
 
-  setDown(spec: Record<string, unknown> | null): void {
-    if (spec === null) {
+  setDown(input: Record<string, unknown> | null): void {
+    if (input === null) {
       this.down = null;
       return;
     }
-    const mode = (spec.mode ?? 'drop') as FaultMode;
-    const status = Number(spec.status ?? 503);
+    const mode = (input.mode ?? 'drop') as FaultMode;
+    const status = Number(input.status ?? 503);
     if (mode === 'status' && ![502, 503, 504].includes(status)) throw new Error('down status must be 502, 503 or 504');
     if (!['status', 'drop'].includes(mode)) throw new Error('down mode must be status or drop');
     this.down = { mode, status };
