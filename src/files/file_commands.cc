@@ -20,7 +20,11 @@ std::string clean_download_name(const std::string& name) {
 Outcome preview_pdf(Opener& opener, const std::filesystem::path& temp_dir, std::span<const std::uint8_t> data) {
   const std::filesystem::path file = temp_dir / kPreviewFileName;
   if (auto written = write_file_replacing(file, data); !written) return fail(written.error());
-  if (auto opened = opener.open_uri(file.string()); !opened) return fail(opened.error());
+  // The opener takes absolute paths only; $TMPDIR may be relative.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  if (ec) return fail(ec.message());
+  if (auto opened = opener.open_uri(absolute.string()); !opened) return fail(opened.error());
   return Json(nullptr);
 }
 
