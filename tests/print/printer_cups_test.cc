@@ -45,6 +45,24 @@ TEST_F(CupsPrinting, ListsQueuesInSchedulerOrderWithTheDefault) {
   const Json expected = Json::array({{{"name", CupsQueues::kCounter}, {"isDefault", true}},
                                      {{"name", CupsQueues::kKitchen}, {"isDefault", false}}});
   EXPECT_EQ(out->dump(), expected.dump());
+
+  // A saved option preset ("instance") of a queue is not a second printer.
+  std::string output;
+  ASSERT_EQ(testing::run_command(std::string("lpoptions -p ") + CupsQueues::kKitchen + "/wide -o cpi=12", output), 0)
+      << output;
+  out = call("printer_list", Json::object());
+  (void)testing::run_command(std::string("lpoptions -x ") + CupsQueues::kKitchen + "/wide", output);
+  ASSERT_TRUE(out.ok()) << out.error();
+  EXPECT_EQ(out->dump(), expected.dump());
+}
+
+// The library answers "not found" for an empty scheduler; that is an empty
+// list, not a failure.
+TEST_F(CupsPrinting, NoQueuesIsAnEmptyList) {
+  queues_.reset();
+  Outcome out = call("printer_list", Json::object());
+  ASSERT_TRUE(out.ok()) << out.error();
+  EXPECT_EQ(*out, Json::array());
 }
 
 TEST_F(CupsPrinting, RawPayloadArrivesByteForByteAsOneJob) {
