@@ -153,6 +153,21 @@ TEST_F(FileCommands, PreviewPdfWritesTheFixedFileAndOpensIt) {
   EXPECT_EQ(scratch_files_in(test_home().temp), 0);
 }
 
+// The preview's name in a shared temporary folder is predictable: a link
+// planted there must be replaced, not written through.
+TEST(PreviewPdf, ReplacesAPlantedLinkInsteadOfFollowingIt) {
+  const fs::path dir = test_home().root / "shared-tmp";
+  fs::create_directories(dir);
+  std::ofstream(dir / "victim") << "precious";
+  fs::create_symlink(dir / "victim", dir / "merova-preview.pdf");
+  RecordingOpener opener;
+  Outcome out = preview_pdf(opener, dir, bytes("%PDF"));
+  ASSERT_TRUE(out.ok()) << out.error();
+  EXPECT_EQ(read(dir / "victim"), "precious");
+  EXPECT_FALSE(fs::is_symlink(dir / "merova-preview.pdf"));
+  EXPECT_EQ(read(dir / "merova-preview.pdf"), "%PDF");
+}
+
 TEST(PreviewPdf, WriteFailureOpensNothing) {
   RecordingOpener opener;
   Outcome out = preview_pdf(opener, test_home().root / "no-such-folder", bytes("%PDF"));
