@@ -4,12 +4,18 @@
 #pragma once
 
 #include "lib/dispatcher.h"
+#include "platform/opener.h"
+#include "platform/spooler.h"
+
+#include <memory>
 
 namespace merova {
 
 struct HostContext {
   // Platform layers are added here by the subsystems that need them.
   int unused = 0;
+  std::unique_ptr<Spooler> spooler = make_system_spooler();
+  std::unique_ptr<Opener> opener = make_system_opener();
 };
 
 // Binds every implemented command of the table to `dispatcher`. The context

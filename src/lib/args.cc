@@ -43,8 +43,9 @@ std::optional<std::string> decode_one(const ArgSpec& spec, const Json& v, Args& 
       std::vector<std::uint8_t> bytes;
       bytes.reserve(v.size());
       for (const auto& e : v) {
-        if (e.is_number_unsigned() && e.get<std::uint64_t>() <= 255) {
-          bytes.push_back(static_cast<std::uint8_t>(e.get<std::uint64_t>()));
+        // Values built in code may be signed even when non-negative.
+        if (e.is_number_integer() && e.get<std::int64_t>() >= 0 && e.get<std::int64_t>() <= 255) {
+          bytes.push_back(static_cast<std::uint8_t>(e.get<std::int64_t>()));
         } else if (e.is_number_integer()) {
           return "invalid value: integer `" + e.dump() + "`, expected u8";
         } else {

@@ -212,3 +212,23 @@ TEST(DispatcherAsync, WaitingAsyncCommandDoesNotBlockSyncCommands) {
 
 }  // namespace
 }  // namespace merova
+
+namespace merova {
+namespace {
+
+TEST(DispatcherBytes, SignedNonNegativeValuesBuiltInCodeDecode) {
+  WorkerPool pool;
+  Dispatcher d(pool);
+  std::vector<std::uint8_t> seen;
+  d.bind("preview_pdf", [&](const Args& a) -> Outcome {
+    seen = a.bytes("data");
+    return Json();
+  });
+  Json args;
+  args["data"] = Json::array({std::int64_t{0}, std::int64_t{255}});
+  ASSERT_TRUE(d.dispatch("preview_pdf", args, [](Outcome o) { EXPECT_TRUE(o.ok()); }));
+  EXPECT_EQ(seen, (std::vector<std::uint8_t>{0, 255}));
+}
+
+}  // namespace
+}  // namespace merova
