@@ -1,10 +1,11 @@
 #include "app/wiring.h"
 
+#include "store/commands.h"
+
 namespace merova {
 
 void register_commands(Dispatcher& dispatcher, HostContext& context) {
-  (void)dispatcher;
-  (void)context;
+  register_store_commands(dispatcher, context.store, *context.vault);
 }
 
 }  // namespace merova

@@ -4,12 +4,18 @@
 #pragma once
 
 #include "lib/dispatcher.h"
+#include "platform/vault.h"
+#include "store/store_state.h"
+
+#include <memory>
 
 namespace merova {
 
 struct HostContext {
   // Platform layers are added here by the subsystems that need them.
   int unused = 0;
+  StoreState store;
+  std::unique_ptr<Vault> vault = make_system_vault();
 };
 
 // Binds every implemented command of the table to `dispatcher`. The context

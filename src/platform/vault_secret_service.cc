@@ -1,0 +1,78 @@
+// The credential vault on the freedesktop Secret Service (gnome-keyring,
+// KWallet) through libsecret. Entries carry the attributes `service` and
+// `account`; storing with the same attributes replaces the entry.
+#include "platform/vault.h"
+
+#include <libsecret/secret.h>
+
+#include <algorithm>
+#include <string>
+
+namespace merova {
+namespace {
+
+const SecretSchema* schema() {
+  static const SecretSchema kSchema = {
+      "tech.vantrel.merova.desktop.Credential",
+      SECRET_SCHEMA_NONE,
+      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &kSchema;
+}
+
+// libsecret's message as one line.
+Error error_text(GError* error) {
+  std::string text = (error != nullptr && error->message != nullptr) ? error->message : "Secret Service failed";
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  if (error != nullptr) g_error_free(error);
+  return fail(text);
+}
+
+class SecretServiceVault final : public Vault {
+ public:
+  Result<std::optional<SecretText>> read(std::string_view service, std::string_view account) override {
+    const std::string s(service), a(account);
+    GError* error = nullptr;
+    gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "service", s.c_str(), "account",
+                                               a.c_str(), nullptr);
+    if (error != nullptr) {
+      if (found != nullptr) secret_password_free(found);
+      return error_text(error);
+    }
+    if (found == nullptr) return std::optional<SecretText>();
+    const bool text = g_utf8_validate(found, -1, nullptr);
+    std::optional<SecretText> secret;
+    if (text) secret.emplace(found);
+    secret_password_free(found);  // wipes libsecret's copy
+    if (!text) return fail("The stored secret is not valid UTF-8 text.");
+    return secret;
+  }
+
+  Status write(std::string_view service, std::string_view account, std::string_view secret) override {
+    if (auto checked = check_vault_write(account, secret); !checked) return checked;
+    const std::string s(service), a(account);
+    const std::string label = "Merova desktop: " + a + "." + s;
+    const SecretText copy(secret);  // NUL-terminated, wiped on return
+    GError* error = nullptr;
+    const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                       copy.c_str(), nullptr, &error, "service", s.c_str(),
+                                                       "account", a.c_str(), nullptr);
+    if (!stored || error != nullptr) return error_text(error);
+    return ok_status();
+  }
+
+  Result<bool> remove(std::string_view service, std::string_view account) override {
+    const std::string s(service), a(account);
+    GError* error = nullptr;
+    const gboolean removed =
+        secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "account", a.c_str(), nullptr);
+    if (error != nullptr) return error_text(error);
+    return removed != FALSE;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Vault> make_system_vault() { return std::make_unique<SecretServiceVault>(); }
+
+}  // namespace merova
