@@ -74,7 +74,7 @@ Json invoice(int id, std::mt19937& rng) {
 }
 
 std::string upsert_line(const std::string& resource, int rows, int first_id) {
-  std::mt19937 rng(42);
+  std::mt19937 rng(static_cast<unsigned>(first_id));
   Json list = Json::array();
   for (int i = 0; i < rows; ++i) list.push_back(invoice(first_id + i, rng));
   return Json({{"tenantId", kTenant}, {"resource", resource}, {"rows", list}}).dump();
@@ -92,8 +92,10 @@ struct World {
     auto db = sql::Db::open(dir / "plain.db");
     if (!db || !db->exec(kSchemaScript) || !plain.state.swap_in(std::move(*db))) std::abort();
     for (int n : {10000, 100000}) lines[n] = upsert_line("bench/upsert", n, 1);
-    const std::string seed = upsert_line("sales/invoices", kQueryRows, 1);
-    for (Side* side : {&encrypted, &plain}) side->call("store_bulk_upsert", Json::parse(seed));
+    for (int first = 1; first <= kQueryRows; first += 10000) {
+      const Json seed = Json::parse(upsert_line("sales/invoices", 10000, first));
+      for (Side* side : {&encrypted, &plain}) side->call("store_bulk_upsert", seed);
+    }
   }
   ~World() {
     encrypted.state.lock();

@@ -45,7 +45,11 @@ class Vault {
 // null; connection problems show up as errors of the operations.
 std::unique_ptr<Vault> make_system_vault();
 
-// Checks the limits and the UTF-8 encoding of a write. Shared by the
+// Refuses an account name the platform cannot address exactly (one that
+// holds a NUL character).
+Status check_vault_account(std::string_view account);
+
+// Checks the address, the limits and the UTF-8 encoding of a write. Shared by the
 // implementations so they refuse exactly the same values.
 Status check_vault_write(std::string_view account, std::string_view secret);
 

@@ -1,5 +1,7 @@
 #include "platform/vault.h"
 
+#include "platform/utf8.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,43 +13,24 @@ namespace {
 // well-formed UTF-8.
 std::optional<std::size_t> utf16_units(std::string_view text) {
   std::size_t units = 0;
-  std::size_t i = 0;
-  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-  while (i < text.size()) {
-    const std::uint8_t b = byte(i);
-    std::size_t len = 0;
-    std::uint32_t cp = 0;
-    if (b < 0x80) {
-      len = 1;
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      len = 2;
-      cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      len = 3;
-      cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      len = 4;
-      cp = b & 0x07;
-    } else {
-      return std::nullopt;
-    }
-    if (i + len > text.size()) return std::nullopt;
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
-      cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    units += cp >= 0x10000 ? 2 : 1;
-    i += len;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto cp = utf8::next(text, i);
+    if (!cp) return std::nullopt;
+    units += *cp >= 0x10000 ? 2 : 1;
   }
   return units;
 }
 
 }  // namespace
 
+Status check_vault_account(std::string_view account) {
+  // The platform addresses entries by C strings: a NUL would name another entry.
+  if (account.find('\0') != std::string_view::npos) return fail("The account name contains a NUL character.");
+  return ok_status();
+}
+
 Status check_vault_write(std::string_view account, std::string_view secret) {
+  if (auto st = check_vault_account(account); !st) return st;
   const auto account_units = utf16_units(account);
   if (!account_units) return fail("The account name is not valid UTF-8 text.");
   if (*account_units > kVaultMaxAccountUnits) {

@@ -1,11 +1,13 @@
 // The credential vault on the freedesktop Secret Service (gnome-keyring,
 // KWallet) through libsecret. Entries carry the attributes `service` and
-// `account`; storing with the same attributes replaces the entry.
+// `account`; storing with the same attributes replaces the entry. Secrets
+// travel as length-counted text values, so every character survives.
 #include "platform/vault.h"
 
 #include <libsecret/secret.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace merova {
@@ -20,6 +22,11 @@ const SecretSchema* schema() {
   return &kSchema;
 }
 
+struct ValueUnref {
+  void operator()(SecretValue* v) const { secret_value_unref(v); }  // wipes the bytes
+};
+using Value = std::unique_ptr<SecretValue, ValueUnref>;
+
 // libsecret's message as one line.
 Error error_text(GError* error) {
   std::string text = (error != nullptr && error->message != nullptr) ? error->message : "Secret Service failed";
@@ -31,37 +38,34 @@ Error error_text(GError* error) {
 class SecretServiceVault final : public Vault {
  public:
   Result<std::optional<SecretText>> read(std::string_view service, std::string_view account) override {
+    if (auto st = check_vault_account(account); !st) return fail(st.error());
     const std::string s(service), a(account);
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "service", s.c_str(), "account",
-                                               a.c_str(), nullptr);
-    if (error != nullptr) {
-      if (found != nullptr) secret_password_free(found);
-      return error_text(error);
-    }
-    if (found == nullptr) return std::optional<SecretText>();
-    const bool text = g_utf8_validate(found, -1, nullptr);
-    std::optional<SecretText> secret;
-    if (text) secret.emplace(found);
-    secret_password_free(found);  // wipes libsecret's copy
-    if (!text) return fail("The stored secret is not valid UTF-8 text.");
-    return secret;
+    Value found(secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", s.c_str(), "account",
+                                                   a.c_str(), nullptr));
+    if (error != nullptr) return error_text(error);
+    if (!found) return std::optional<SecretText>();
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(found.get(), &length);
+    if (!g_utf8_validate_len(bytes, length, nullptr)) return fail("The stored secret is not valid UTF-8 text.");
+    return std::optional<SecretText>(SecretText(std::string_view(bytes, length)));
   }
 
   Status write(std::string_view service, std::string_view account, std::string_view secret) override {
     if (auto checked = check_vault_write(account, secret); !checked) return checked;
     const std::string s(service), a(account);
     const std::string label = "Merova desktop: " + a + "." + s;
-    const SecretText copy(secret);  // NUL-terminated, wiped on return
+    const Value value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                       copy.c_str(), nullptr, &error, "service", s.c_str(),
-                                                       "account", a.c_str(), nullptr);
+    const gboolean stored =
+        secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr,
+                                          &error, "service", s.c_str(), "account", a.c_str(), nullptr);
     if (!stored || error != nullptr) return error_text(error);
     return ok_status();
   }
 
   Result<bool> remove(std::string_view service, std::string_view account) override {
+    if (auto st = check_vault_account(account); !st) return fail(st.error());
     const std::string s(service), a(account);
     GError* error = nullptr;
     const gboolean removed =

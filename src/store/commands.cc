@@ -1,6 +1,7 @@
 #include "store/commands.h"
 
 #include "platform/folders.h"
+#include "platform/utf8.h"
 #include "store/cursors.h"
 #include "store/lifecycle.h"
 #include "store/outbox.h"
@@ -38,8 +39,7 @@ void bind_lifecycle(Dispatcher& d, StoreState& state, Vault& vault) {
   });
   d.bind("store_is_unlocked", [&state](const Args&) -> Outcome { return Json(state.is_unlocked()); });
   d.bind("store_data_dir", [](const Args&) -> Outcome {
-    // Invalid UTF-8 in the path becomes U+FFFD when the answer is written.
-    return Json(folders::app_data_dir().string());
+    return Json(utf8::sanitize(folders::app_data_dir().string()));
   });
 }
 

@@ -61,6 +61,10 @@ Status write_whole(const std::filesystem::path& path, std::span<const std::uint8
 }
 
 Status create_dirs(const std::filesystem::path& dir) {
+  // The system would silently cut the name at the NUL and use another place.
+  if (dir.native().find('\0') != std::string::npos) {
+    return fail("Could not create " + dir.string() + ": file name contained an unexpected NUL byte");
+  }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return os_error("Could not create", dir, ec.value());

@@ -2,6 +2,7 @@
 
 #include "platform/folders.h"
 #include "platform/random.h"
+#include "platform/utf8.h"
 #include "store/files.h"
 
 #include <argon2.h>
@@ -13,22 +14,6 @@
 namespace merova::store_keys {
 namespace {
 
-// Decodes one UTF-8 sequence at `i`; returns the code point and advances,
-// or returns nullopt on malformed input.
-std::optional<char32_t> next_code_point(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) return std::nullopt;
-  char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t k = 1; k < len; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  i += len;
-  return cp;
-}
-
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -39,7 +24,7 @@ bool is_white_space(char32_t c) {
 bool is_blank(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    auto cp = next_code_point(text, i);
+    auto cp = utf8::next(text, i);
     if (!cp || !is_white_space(*cp)) return false;
   }
   return true;
@@ -98,11 +83,11 @@ Result<SecretText> passphrase_key(const std::filesystem::path& dir, std::int64_t
   const auto path = salt_file(dir, tenant);
   std::vector<std::uint8_t> salt;
   std::error_code ec;
-  (void)std::filesystem::status(path, ec);
-  if (ec) {
+  const auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st)) {
     salt.resize(kSaltBytes);
-    if (auto st = os_random::fill(salt); !st) return fail(st.error());
-    if (auto st = files::write_whole(path, salt); !st) return fail(st.error());
+    if (auto filled = os_random::fill(salt); !filled) return fail(filled.error());
+    if (auto written = files::write_whole(path, salt); !written) return fail(written.error());
   } else {
     auto read = files::read_whole(path);
     if (!read) return fail(read.error());

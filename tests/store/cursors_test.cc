@@ -37,9 +37,7 @@ TEST_F(CursorsTest, SetMergesWithCoalesceAndNeverClears) {
 
 TEST_F(CursorsTest, MembersComeInDeclaredOrder) {
   set({{"lastUpdatedAt", "A"}, {"lastId", 1}});
-  std::vector<std::string> keys;
-  for (const auto& [k, v] : get().items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"lastUpdatedAt", "lastId", "seededFyFloor", "lastSyncedAt"}));
+  EXPECT_EQ(member_names(get()), (std::vector<std::string>{"lastUpdatedAt", "lastId", "seededFyFloor", "lastSyncedAt"}));
 }
 
 TEST_F(CursorsTest, ForeignValueInLastIdIsATypeError) {

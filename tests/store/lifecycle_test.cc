@@ -90,7 +90,7 @@ TEST_F(PassphraseUnlockTest, WrongPassphraseOrLostSaltGivesWrongKeyText) {
   expect_error(unlock(1, "right"), kWrongKeyText);
   EXPECT_EQ(read_bytes(salt(1)).size(), 16u) << "a new salt is written";
   EXPECT_NE(read_bytes(salt(1)), old_salt);
-  expect_error(unlock(1, "right"), kWrongKeyText) << "and reused afterwards";
+  expect_error(unlock(1, "right"), kWrongKeyText);  // and the new salt is reused
   EXPECT_EQ(ok_value(store_.call("store_is_unlocked")), false);
 }
 
@@ -128,6 +128,11 @@ TEST_F(PassphraseUnlockTest, DataDirThatCannotBeCreatedFailsWithOsError) {
   auto r = store_.call("store_unlock", {{"tenantId", 1}, {"passphrase", "p"}, {"dataDir", (dir_.path() / "plain-file" / "sub").string()}});
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().find("Not a directory"), std::string::npos) << r.error();
+  const std::string with_nul = dir_.str() + std::string("/a\0b", 4);
+  r = store_.call("store_unlock", {{"tenantId", 1}, {"passphrase", "p"}, {"dataDir", with_nul}});
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("NUL"), std::string::npos) << r.error();
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "a"));
 }
 
 TEST_F(PassphraseUnlockTest, DataDirIsUsedUntrimmed) {
@@ -146,6 +151,8 @@ TEST_F(PassphraseUnlockTest, BlankDataDirUsesAppDataDirAndDataDirReportsIt) {
   EXPECT_EQ(ok_value(store_.call("store_unlock", {{"tenantId", 8}, {"passphrase", "p"}, {"dataDir", " \t "}})), nullptr);
   EXPECT_TRUE(std::filesystem::exists(app_dir / "tenant_8.db"));
   EXPECT_EQ(ok_value(store_.call("store_data_dir")), app_dir.string()) << "never the dataDir of an unlock";
+  setenv("XDG_DATA_HOME", "/tmp/bad\xff", 1);
+  EXPECT_EQ(ok_value(store_.call("store_data_dir")), "/tmp/bad\uFFFD/tech.vantrel.merova.desktop");
   if (saved) setenv("XDG_DATA_HOME", saved_value.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 }
 
@@ -200,7 +207,8 @@ TEST_F(PassphraseUnlockTest, VaultFailuresLeaveTheStoreAsItWas) {
   vault_.fail_writes.reset();
 
   vault_.fail_reads = "The vault is unreachable";
-  expect_error(store_.call("store_unlock", unlock_args(2, dir_, "")), "The vault is unreachable") << "empty passphrase is vault mode";
+  // An empty passphrase is vault mode.
+  expect_error(store_.call("store_unlock", unlock_args(2, dir_, "")), "The vault is unreachable");
   vault_.fail_reads.reset();
 
   EXPECT_EQ(ok_value(store_.call("store_get", get_one(1, 1))), Json({{"name", "still here"}}));

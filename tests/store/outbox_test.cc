@@ -36,9 +36,7 @@ TEST_F(OutboxTest, EnqueueIsIdempotentPerLocalIdAndEntriesHaveTheirShape) {
   const Json pending = call("sale_pending", Json::object());
   ASSERT_EQ(pending.size(), 1u);
   const Json& e = pending[0];
-  std::vector<std::string> keys;
-  for (const auto& [k, v] : e.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"localId", "idempotencyKey", "payload", "status", "error", "serverInvoiceId", "createdAt"}));
+  EXPECT_EQ(member_names(e), (std::vector<std::string>{"localId", "idempotencyKey", "payload", "status", "error", "serverInvoiceId", "createdAt"}));
   EXPECT_EQ(e["localId"], "s1");
   EXPECT_EQ(e["idempotencyKey"], "key-s1");
   EXPECT_EQ(e["payload"], Json({{"total", 10}})) << "the first payload stays";
@@ -55,7 +53,7 @@ TEST_F(OutboxTest, EnqueueIsIdempotentPerLocalIdAndEntriesHaveTheirShape) {
 TEST_F(OutboxTest, StatusTransitions) {
   enqueue("a", 1);
   EXPECT_EQ(counts(), Json({{"pending", 1}, {"failed", 0}}));
-  EXPECT_EQ(counts().begin().key(), "pending");
+  EXPECT_EQ(member_names(counts()), (std::vector<std::string>{"pending", "failed"}));
 
   call("sale_mark_failed", {{"localId", "a"}, {"error", "HTTP 422"}});
   EXPECT_EQ(counts(), Json({{"pending", 0}, {"failed", 1}}));

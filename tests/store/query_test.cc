@@ -97,8 +97,9 @@ class QueryTest : public OpenStoreTest {
   Json query(Json spec) { return ok("store_query", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"spec", std::move(spec)}}); }
   // The ids of a result page (every seeded record is {"id": n, ...}).
   Json ids(Json spec) {
+    const Json page = query(std::move(spec));
     Json out = Json::array();
-    for (const auto& r : query(std::move(spec))["data"]) out.push_back(r["id"]);
+    for (const auto& r : page["data"]) out.push_back(r["id"]);
     return out;
   }
 };
@@ -118,8 +119,7 @@ TEST_F(QueryTest, DefaultPageIsNewestFirstLiveRowsWithTotal) {
   seed({rec(62, "2025-01-01")}, "sales/other");
 
   const Json page = query(Json::object());
-  ASSERT_EQ(page.size(), 2u);
-  EXPECT_EQ(page.begin().key(), "data");
+  EXPECT_EQ(member_names(page), (std::vector<std::string>{"data", "total"}));
   EXPECT_EQ(page["total"], 60);
   ASSERT_EQ(page["data"].size(), 50u);
   EXPECT_EQ(page["data"][0]["id"], 59) << "latest date, then highest id";

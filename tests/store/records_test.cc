@@ -28,7 +28,9 @@ TEST_F(RecordsTest, UpsertStoresEveryColumnAndReplacesWholeRow) {
             1);
   EXPECT_EQ(column("doc_date || '|' || party_id || '|' || warehouse_id || '|' || status || '|' || amount", 1),
             "2024-04-01|42|3|paid|99.5");
-  EXPECT_EQ(column("record", 1), R"({"lines":[1,2],"no":"INV-1"})") << "compact JSON text";
+  const std::string stored = column("record", 1).get<std::string>();
+  EXPECT_EQ(Json::parse(stored), Json({{"no", "INV-1"}, {"lines", {1, 2}}}));
+  EXPECT_EQ(stored.find_first_of(" \n"), std::string::npos) << "compact JSON text";
 
   // The second call replaces the whole row: absent optionals become NULL.
   EXPECT_EQ(upsert({row(1, {{"no", "INV-1b"}}, {{"partyId", nullptr}})}), 1);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace merova::testing {
 
@@ -85,6 +86,13 @@ class StoreHarness {
 inline Json ok_value(const Outcome& o) {
   EXPECT_TRUE(o.ok()) << o.error();
   return o.ok() ? o.value() : Json("<error>");
+}
+
+// Member names of an object in the order they would be written out.
+inline std::vector<std::string> member_names(const Json& obj) {
+  std::vector<std::string> names;
+  for (auto it = obj.begin(); it != obj.end(); ++it) names.push_back(it.key());
+  return names;
 }
 
 inline void expect_error(const Outcome& o, const std::string& text) {

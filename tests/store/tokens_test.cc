@@ -48,7 +48,7 @@ TEST_F(TokensTest, UnsetKindIsNullForGetAndClear) {
 }
 
 TEST_F(TokensTest, SetGetReplaceAndClear) {
-  const std::string value = "Bearer ₹ नमस्ते 😀 \"quoted\" \n line";
+  const std::string value = "Bearer ₹ नमस्ते 😀 \"quoted\" \n line" + std::string("\0after NUL", 10);
   EXPECT_EQ(ok("token_set", {{"kind", kind_}, {"value", value}}), nullptr);
   EXPECT_EQ(ok("token_get", {{"kind", kind_}}), value);
   EXPECT_EQ(ok("token_set", {{"kind", kind_}, {"value", "second"}}), nullptr);
@@ -70,6 +70,8 @@ TEST_F(TokensTest, OverLimitValuesAreRefusedAndTheEarlierValueStays) {
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().find("too long"), std::string::npos) << r.error();
   }
+  auto nul = store_.call("token_set", {{"kind", kind_ + std::string("\0x", 2)}, {"value", "v"}});
+  ASSERT_FALSE(nul.ok()) << "a NUL would address another entry";
   EXPECT_EQ(ok("token_get", {{"kind", kind_}}), "earlier");
   EXPECT_EQ(ok("token_set", {{"kind", kind_}, {"value", repeat("\U0001F600", 640)}}), nullptr);
   EXPECT_EQ(ok("token_get", {{"kind", kind_}}), repeat("\U0001F600", 640));
