@@ -4,6 +4,8 @@
 // travel as length-counted text values, so every character survives.
 #include "platform/vault.h"
 
+#include "platform/utf8.h"
+
 #include <libsecret/secret.h>
 
 #include <algorithm>
@@ -47,8 +49,11 @@ class SecretServiceVault final : public Vault {
     if (!found) return std::optional<SecretText>();
     gsize length = 0;
     const gchar* bytes = secret_value_get(found.get(), &length);
-    if (!g_utf8_validate_len(bytes, length, nullptr)) return fail("The stored secret is not valid UTF-8 text.");
-    return std::optional<SecretText>(SecretText(std::string_view(bytes, length)));
+    const std::string_view text(bytes, length);
+    for (std::size_t i = 0; i < text.size();) {
+      if (!utf8::next(text, i)) return fail("The stored secret is not valid UTF-8 text.");
+    }
+    return std::optional<SecretText>(SecretText(text));
   }
 
   Status write(std::string_view service, std::string_view account, std::string_view secret) override {

@@ -107,7 +107,7 @@ class QueryTest : public OpenStoreTest {
 Json rec(std::int64_t id, Json doc_date, Json extra = Json::object(), Json body = Json::object()) {
   body["id"] = id;
   Json r = {{"id", id}, {"updatedAt", "u" + std::to_string(100 - id)}, {"docDate", std::move(doc_date)}, {"record", body}};
-  r.update(extra);
+  if (!extra.is_null()) r.update(extra);
   return r;
 }
 
