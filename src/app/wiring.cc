@@ -3,10 +3,12 @@
 #include "files/file_commands.h"
 #include "net/net_commands.h"
 #include "print/printer_bridge.h"
+#include "store/commands.h"
 
 namespace merova {
 
 void register_commands(Dispatcher& dispatcher, HostContext& context) {
+  register_store_commands(dispatcher, context.store, *context.vault);
   register_print_commands(dispatcher, *context.spooler);
   register_file_commands(dispatcher, *context.opener);
   register_net_commands(dispatcher, public_probe_endpoints());

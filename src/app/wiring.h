@@ -6,14 +6,16 @@
 #include "lib/dispatcher.h"
 #include "platform/opener.h"
 #include "platform/spooler.h"
+#include "platform/vault.h"
+#include "store/store_state.h"
 
 #include <memory>
 
 namespace merova {
 
 struct HostContext {
-  // Platform layers are added here by the subsystems that need them.
-  int unused = 0;
+  StoreState store;
+  std::unique_ptr<Vault> vault = make_system_vault();
   std::unique_ptr<Spooler> spooler = make_system_spooler();
   std::unique_ptr<Opener> opener = make_system_opener();
 };

@@ -14,7 +14,9 @@
 
 namespace merova {
 
-using Json = nlohmann::json;
+// Objects keep their members in the order they were built or read: several
+// command results have a declared member order.
+using Json = nlohmann::ordered_json;
 
 struct Error {
   std::string text;

@@ -1,0 +1,112 @@
+#include "store/keys.h"
+
+#include "platform/folders.h"
+#include "platform/random.h"
+#include "platform/utf8.h"
+#include "store/files.h"
+
+#include <argon2.h>
+
+#include <array>
+#include <vector>
+#include <cstdint>
+
+namespace merova::store_keys {
+namespace {
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+bool is_blank(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto cp = utf8::next(text, i);
+    if (!cp || !is_white_space(*cp)) return false;
+  }
+  return true;
+}
+
+std::filesystem::path data_dir(const std::string* requested) {
+  if (requested != nullptr && !is_blank(*requested)) return std::filesystem::path(*requested);
+  return folders::app_data_dir();
+}
+
+std::filesystem::path database_file(const std::filesystem::path& dir, std::int64_t tenant) {
+  return dir / ("tenant_" + std::to_string(tenant) + ".db");
+}
+
+std::filesystem::path salt_file(const std::filesystem::path& dir, std::int64_t tenant) {
+  return dir / ("tenant_" + std::to_string(tenant) + ".salt");
+}
+
+std::string vault_account(std::int64_t tenant) { return "db-key-tenant-" + std::to_string(tenant); }
+
+SecretText to_hex(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  SecretText out;
+  out.reserve(bytes.size() * 2);
+  for (std::uint8_t b : bytes) {
+    const char pair[2] = {kDigits[b >> 4], kDigits[b & 0x0F]};
+    out.append(std::string_view(pair, 2));
+  }
+  return out;
+}
+
+bool is_key_text(std::string_view text) {
+  if (text.size() != kKeyBytes * 2) return false;
+  for (char c : text) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+Result<SecretText> derive(std::string_view passphrase, std::span<const std::uint8_t> salt) {
+  std::array<std::uint8_t, kKeyBytes> raw{};
+  const int rc = argon2_hash(2, 19 * 1024, 1, passphrase.data(), passphrase.size(), salt.data(), salt.size(),
+                             raw.data(), raw.size(), nullptr, 0, Argon2_id, ARGON2_VERSION_13);
+  if (rc != ARGON2_OK) {
+    explicit_bzero(raw.data(), raw.size());
+    return fail(argon2_error_message(rc));
+  }
+  SecretText key = to_hex(raw);
+  explicit_bzero(raw.data(), raw.size());
+  return key;
+}
+
+Result<SecretText> passphrase_key(const std::filesystem::path& dir, std::int64_t tenant,
+                                  std::string_view passphrase) {
+  const auto path = salt_file(dir, tenant);
+  std::vector<std::uint8_t> salt;
+  std::error_code ec;
+  const auto st = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(st)) {
+    salt.resize(kSaltBytes);
+    if (auto filled = os_random::fill(salt); !filled) return fail(filled.error());
+    if (auto written = files::write_whole(path, salt); !written) return fail(written.error());
+  } else {
+    auto read = files::read_whole(path);
+    if (!read) return fail(read.error());
+    salt = std::move(*read);
+  }
+  return derive(passphrase, salt);
+}
+
+Result<SecretText> vault_key(Vault& vault, std::int64_t tenant) {
+  const std::string account = vault_account(tenant);
+  auto found = vault.read(kKeyService, account);
+  if (!found) return fail(found.error());
+  if (*found) return std::move(**found);
+  std::array<std::uint8_t, kKeyBytes> raw{};
+  if (auto st = os_random::fill(raw); !st) return fail(st.error());
+  SecretText key = to_hex(raw);
+  explicit_bzero(raw.data(), raw.size());
+  if (auto st = vault.write(kKeyService, account, key.view()); !st) return fail(st.error());
+  return key;
+}
+
+}  // namespace merova::store_keys
