@@ -4,12 +4,18 @@
 #pragma once
 
 #include "lib/dispatcher.h"
+#include "update/update_check.h"
+
+#include <memory>
 
 namespace merova {
 
 struct HostContext {
   // Platform layers are added here by the subsystems that need them.
   int unused = 0;
+  // The update checks' outside world; without it the two update commands
+  // stay unbound.
+  std::unique_ptr<UpdateEnvironment> updater;
 };
 
 // Binds every implemented command of the table to `dispatcher`. The context
