@@ -37,9 +37,9 @@ fs::path fresh_record(const std::string& name) {
 
 // Serves an installer and a feed offering it; returns the feed URL.
 std::string offer(const std::string& name, const std::string& served_bytes, const std::string& signature,
-                  bool critical = false) {
+                  bool critical = false, std::string installer_url = "") {
   auto& world = FeedWorld::get();
-  const std::string installer_url = world.serve("installers/" + name, served_bytes);
+  if (installer_url.empty()) installer_url = world.serve("installers/" + name, served_bytes);
   Json feed = {{"version", "0.2.0"},
                {"platforms", {{"linux-x86_64", {{"url", installer_url}, {"signature", signature}}}}}};
   if (critical) feed["critical"] = true;
@@ -99,6 +99,8 @@ TEST(UpdateInstall, NothingIsWrittenOrStartedWhenAStepFails) {
        "The signature verification failed"},
       {"signed by another key", offer("stranger", bytes, world.sign(bytes, Key::Other)),
        "The signature was created with a different key than the one provided"},
+      {"plain http installer", offer("http", "", world.sign(bytes), false, "http://127.0.0.1:9/setup.sh"),
+       "Protocol \"http\" not supported or disabled in libcurl"},
       {"not a program", offer_signed("garbage.exe", std::string("MZ\x90\x00\x03 not for this system", 26)), "invalid updater binary format"},
   };
   for (const auto& c : cases) {

@@ -28,7 +28,7 @@ void run(const std::string& command) {
 // Polls with a generous bound; used only to wait for other processes.
 template <class Pred>
 bool eventually(Pred pred) {
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 1200; ++i) {
     if (pred()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
