@@ -30,10 +30,11 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-// Keeps the last Content-Length seen (a redirect's headers come first).
+// Keeps the Content-Length of the final response (after any redirects).
 size_t collect_header(char* data, size_t size, size_t count, void* user) {
   auto* response = static_cast<HttpResponse*>(user);
   std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) response->content_length.reset();  // a new response begins
   constexpr std::string_view kName = "content-length:";
   if (line.size() > kName.size()) {
     bool match = true;
