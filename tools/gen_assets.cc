@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
     for (const auto& f : files) {
       const std::string data = read_file(f);
       const std::string packed = compress(data);
-      const std::string key = "/" + fs::relative(f, dist).generic_string();
+      std::string key = "/";
+      key += fs::relative(f, dist).generic_string();
       items.push_back({key, fnv1a(key), offset, static_cast<std::uint32_t>(packed.size()),
                        static_cast<std::uint32_t>(data.size())});
       blob.write(packed.data(), static_cast<std::streamsize>(packed.size()));

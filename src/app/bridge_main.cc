@@ -2,6 +2,7 @@
 #include "app/line_bridge.h"
 #include "app/wiring.h"
 #include "lib/config.h"
+#include "platform/dialogs_headless.h"
 
 #include <iostream>
 
@@ -10,7 +11,11 @@ int main() {
   std::ios::sync_with_stdio(false);
   merova::WorkerPool pool;
   merova::Dispatcher dispatcher(pool);
+  // Nobody can answer a dialog here: every prompt counts as declined.
+  merova::HeadlessDialogs dialogs;
   merova::HostContext context;
+  context.updater = std::make_unique<merova::UpdateEnvironment>(
+      merova::make_update_environment(merova::host_config(), dialogs));
   merova::register_commands(dispatcher, context);
   merova::serve_lines(dispatcher, std::cin, std::cout);
   return 0;

@@ -4,6 +4,7 @@
 #include "net/net_commands.h"
 #include "print/printer_bridge.h"
 #include "store/commands.h"
+#include "update/update_commands.h"
 
 namespace merova {
 
@@ -12,6 +13,7 @@ void register_commands(Dispatcher& dispatcher, HostContext& context) {
   register_print_commands(dispatcher, *context.spooler);
   register_file_commands(dispatcher, *context.opener);
   register_net_commands(dispatcher, public_probe_endpoints());
+  if (context.updater) register_update_commands(dispatcher, *context.updater);
 }
 
 }  // namespace merova

@@ -8,6 +8,7 @@
 #include "platform/spooler.h"
 #include "platform/vault.h"
 #include "store/store_state.h"
+#include "update/update_check.h"
 
 #include <memory>
 
@@ -18,6 +19,9 @@ struct HostContext {
   std::unique_ptr<Vault> vault = make_system_vault();
   std::unique_ptr<Spooler> spooler = make_system_spooler();
   std::unique_ptr<Opener> opener = make_system_opener();
+  // The update checks' outside world; without it the two update commands
+  // stay unbound.
+  std::unique_ptr<UpdateEnvironment> updater;
 };
 
 // Binds every implemented command of the table to `dispatcher`. The context

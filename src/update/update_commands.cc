@@ -1,0 +1,15 @@
+#include "update/update_commands.h"
+
+namespace merova {
+
+void register_update_commands(Dispatcher& dispatcher, const UpdateEnvironment& env) {
+  dispatcher.bind("maybe_check_update",
+                  [&env](const Args& args) -> Outcome { return Json(run_update_check(env, args.text("today"))); });
+  dispatcher.bind("check_update_now", [&env](const Args&) -> Outcome { return Json(run_update_check(env, std::nullopt)); });
+}
+
+std::function<void()> manual_check_starter(WorkerPool& pool, const UpdateEnvironment& env) {
+  return [&pool, &env] { pool.post([&env] { (void)run_update_check(env, std::nullopt); }); };
+}
+
+}  // namespace merova

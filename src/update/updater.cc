@@ -1,0 +1,189 @@
+#include "update/updater.h"
+
+#include "platform/folders.h"
+#include "platform/http.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace merova {
+namespace {
+
+#if defined(__linux__)
+constexpr const char* kTarget = "linux";
+#else
+constexpr const char* kTarget = "";
+#endif
+
+#if defined(__x86_64__)
+constexpr const char* kArch = "x86_64";
+#elif defined(__aarch64__)
+constexpr const char* kArch = "aarch64";
+#elif defined(__i386__)
+constexpr const char* kArch = "x86";
+#elif defined(__arm__)
+constexpr const char* kArch = "arm";
+#else
+constexpr const char* kArch = "";
+#endif
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
+    text.replace(pos, from.size(), to);
+  }
+}
+
+bool is_https(std::string_view url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string scheme(url.substr(0, colon));
+  for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "https";
+}
+
+// The last path segment of `url` when it is a plain file name.
+std::string installer_file_name(std::string_view url) {
+  url = url.substr(0, url.find_first_of("?#"));
+  const size_t slash = url.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? url : url.substr(slash + 1);
+  const bool plain = !name.empty() && name != "." && name != ".." &&
+                     std::all_of(name.begin(), name.end(), [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+                     });
+  return plain ? std::string(name) : "installer";
+}
+
+// A new directory under the temporary folder, created by this call.
+Result<std::filesystem::path> make_temp_dir() {
+  std::random_device random;
+  const auto base = folders::temp_dir();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
+    auto dir = base / (std::string("merova-update-") + suffix);
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec) && !ec) {
+      std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+      if (!ec) return dir;
+      std::filesystem::remove(dir, ec);
+      break;
+    }
+  }
+  return fail("failed to create temporary directory");
+}
+
+Status write_executable(const std::filesystem::path& file, const std::string& bytes) {
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return fail(std::system_category().message(errno));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) return fail(std::system_category().message(errno));
+  }
+  std::error_code ec;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all, ec);
+  if (ec) return fail(ec.message());
+  return ok_status();
+}
+
+// Removes a directory on every path unless released.
+class DirGuard {
+ public:
+  explicit DirGuard(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  ~DirGuard() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  DirGuard(const DirGuard&) = delete;
+  DirGuard& operator=(const DirGuard&) = delete;
+  void release() { dir_.clear(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace
+
+std::string expand_feed_url(std::string url, const std::string& current_version, const std::string& target,
+                            const std::string& arch, const std::string& bundle_type) {
+  const std::pair<const char*, const std::string*> vars[] = {
+      {"current_version", &current_version}, {"target", &target}, {"arch", &arch}, {"bundle_type", &bundle_type}};
+  for (const auto& [name, value] : vars) {
+    replace_all(url, std::string("{{") + name + "}}", *value);
+    replace_all(url, std::string("%7B%7B") + name + "%7D%7D", *value);
+  }
+  return url;
+}
+
+Result<Updater> Updater::set_up(const UpdaterSettings& settings) {
+  if (settings.feed_url.empty()) return fail("Updater does not have any endpoints set.");
+  if (!is_https(settings.feed_url)) {
+    return fail("The configured updater endpoint must use a secure protocol like `https`.");
+  }
+  if (settings.public_key.empty()) return fail("Updater does not have a public key set.");
+  auto key = decode_minisign_public_key(settings.public_key);
+  if (!key) return fail(key.error());
+  if (*kArch == '\0') {
+    return fail("Unsupported application architecture, expected one of `x86`, `x86_64`, `arm` or `aarch64`.");
+  }
+  if (*kTarget == '\0') return fail("Unsupported OS, expected one of `linux`, `darwin` or `windows`.");
+  auto current = parse_semver(settings.current_version);
+  if (!current) return fail("invalid running version: " + current.error());
+
+  Updater u;
+  u.feed_url_ = expand_feed_url(settings.feed_url, settings.current_version, kTarget, kArch, settings.bundle_type);
+  u.ca_file_ = settings.ca_file;
+  u.key_ = *key;
+  u.current_ = std::move(*current);
+  u.platform_keys_ = platform_keys(kTarget, kArch, settings.bundle_type);
+  return u;
+}
+
+Result<std::optional<Release>> Updater::check() const {
+  auto response = https_get({feed_url_, "application/json", ca_file_});
+  if (!response) return fail(response.error());
+  if (response->status == 204) return std::optional<Release>{};
+  if (response->status < 200 || response->status > 299) {
+    return fail("Could not fetch a valid release JSON from the remote");
+  }
+  auto manifest = parse_manifest(response->body);
+  if (!manifest) return fail(manifest.error());
+  if (compare_semver(manifest->version, current_) <= 0) return std::optional<Release>{};
+  auto asset = pick_asset(*manifest, platform_keys_);
+  if (!asset) return fail(asset.error());
+  Release release{manifest->version.text, std::move(*manifest), std::move(*asset)};
+  return std::optional<Release>{std::move(release)};
+}
+
+Status Updater::download_and_install(const Release& release, const InstallHooks& hooks) const {
+  auto response = https_get({release.asset.url, "application/octet-stream", ca_file_});
+  if (!response) return fail(response.error());
+  if (response->status < 200 || response->status > 299) {
+    return fail("Download request failed with status: " + std::to_string(response->status));
+  }
+  const std::string& bytes = response->body;
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (auto verified = verify_minisign(key_, release.asset.signature, data); !verified) return verified;
+
+  auto command_line = hooks.command_line();
+  if (!command_line) return fail(command_line.error());
+  auto dir = make_temp_dir();
+  if (!dir) return fail(dir.error());
+  DirGuard guard(*dir);
+  const auto installer = *dir / installer_file_name(release.asset.url);
+  if (auto written = write_executable(installer, bytes); !written) return written;
+
+  std::vector<std::string> args{kUpdateMarker, "--", command_line->program.string()};
+  args.insert(args.end(), command_line->args.begin(), command_line->args.end());
+  if (auto started = start_detached(installer, args); !started) return started;
+  guard.release();  // the installer runs from there now
+  hooks.end_process(0);
+  return ok_status();
+}
+
+}  // namespace merova
