@@ -47,9 +47,12 @@ export function pathOnly(fullPath: string): string {
   return cut < 0 ? fullPath : fullPath.slice(0, cut)
 }
 
-/** The module of a path: its first two segments. */
+/**
+ * The module of a path: its first two "/"-separated segments, the empty one before the leading slash
+ * included, so "/sales/orders" and "/sales/invoices" share the module "/sales".
+ */
 export function moduleOf(fullPath: string): string {
-  return pathOnly(fullPath).split('/').filter(Boolean).slice(0, 2).join('/')
+  return pathOnly(fullPath).split('/').slice(0, 2).join('/')
 }
 
 /** Activates the tab of `path` (updating its title and full path) or inserts one after its module's last tab. */
