@@ -1,4 +1,4 @@
-import { computed, onMounted, onUnmounted, ref } from 'vue'
+import { computed, onMounted, onUnmounted, ref, watch } from 'vue'
 import { useRoute } from 'vue-router'
 import { COMPANY_NUDGE_DISMISSED_KEY, SIDEBAR_OPEN_KEY } from './appStorageKeys'
 import { businessSettings, loadCompanySettings } from './businessSettings'
@@ -29,12 +29,19 @@ export function useSidebar() {
   })
   onUnmounted(() => media?.removeEventListener('change', onChange))
 
+  // On a narrow window or a full-page route the button opens it until the next navigation, without
+  // changing the stored choice.
+  const openedForNow = ref(false)
+  watch(() => route.fullPath, () => (openedForNow.value = false))
   const forcedClosed = computed(() => narrow.value || route.meta.fullPage === true)
-  const open = computed(() => userOpen.value && !forcedClosed.value)
+  const open = computed(() => (forcedClosed.value ? openedForNow.value : userOpen.value))
 
   function toggle(): void {
-    // On a narrow window or a full-page route the button opens it for now without changing the stored choice.
-    userOpen.value = !open.value
+    if (forcedClosed.value) {
+      openedForNow.value = !openedForNow.value
+      return
+    }
+    userOpen.value = !userOpen.value
     try {
       localStorage.setItem(SIDEBAR_OPEN_KEY, userOpen.value ? '1' : '0')
     } catch {
