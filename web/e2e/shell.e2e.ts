@@ -28,7 +28,7 @@ describe.each<Mode>(['browser', 'desktop'])('%s mode', (mode) => {
 
   async function storeUnlocked(): Promise<unknown> {
     const reply = await bridge!.call('store_is_unlocked', {})
-    return 'ok' in reply ? reply.ok : reply
+    return 'ok' in reply ? reply.ok : `merova-bridge: ${reply.err}`
   }
 
   beforeEach(async (context) => {

@@ -212,6 +212,16 @@ describe('token refresh on 401', () => {
     expect(pageNavigation.assign).toHaveBeenCalledWith('/login')
   })
 
+  it('a 401 from a path that only contains "/login" is refreshed like any other', async () => {
+    signIn()
+    const control = refreshingServer({ refreshOk: true })
+    const history = apiClient.get('admin/login-history')
+    await untilSeen(2)
+    control.release()
+    await expect(history).resolves.toMatchObject({ data: { data: { path: '/api/admin/login-history' } } })
+    expect(control.refreshes()).toBe(1)
+  })
+
   it('without a refresh token the session ends at once', async () => {
     signIn()
     localStorage.removeItem('refresh_token')

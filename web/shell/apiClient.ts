@@ -91,6 +91,13 @@ async function refreshTokens(): Promise<string> {
   return token
 }
 
+// The sign-in and refresh calls themselves; a path that merely contains "/login"
+// (admin/login-history) is an ordinary request and gets a refresh like any other.
+function isSignInCall(url: string | undefined): boolean {
+  const path = `/${(url ?? '').replace(/^\/+/, '')}`.split('?')[0].replace(/\/+$/, '')
+  return path.endsWith('/auth/refresh') || path === '/login'
+}
+
 async function handleUnauthorized(error: AxiosError, normalized: ApiError): Promise<AxiosResponse> {
   const config = error.config as RetriableConfig
   const code = errorCode(error.response?.data)
@@ -101,8 +108,7 @@ async function handleUnauthorized(error: AxiosError, normalized: ApiError): Prom
     setTimeout(() => goToLogin(), 2000)
     throw normalized
   }
-  const url = config.url ?? ''
-  if (url.includes('/auth/refresh') || url.includes('/login')) {
+  if (isSignInCall(config.url)) {
     endSessionAndGoToLogin()
     throw normalized
   }

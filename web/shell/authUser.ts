@@ -1,22 +1,24 @@
 import { z } from 'zod'
 
-const text = (fallback: string) => z.string().nullish().transform((v) => v ?? fallback)
-const clock = z.string().nullish().transform((v) => v ?? null)
+// Lenient on purpose: an odd member from the server must not stop anyone signing in.
+const text = (fallback: string) => z.string().nullish().transform((v) => v ?? fallback).catch(fallback)
+const nullableText = z.string().nullish().transform((v) => v ?? null).catch(null)
+const idLike = z.union([z.number(), z.string()]).nullish().catch(null)
 
 /** The signed-in user record as kept under `auth_user`; unknown members are kept. */
 export const authUserSchema = z.looseObject({
-  id: z.union([z.number(), z.string()]),
+  id: idLike,
   name: text(''),
   email: text(''),
-  phone: z.string().nullish().transform((v) => v ?? null),
-  is_owner: z.boolean().nullish().transform((v) => v ?? false),
-  permissions: z.record(z.string(), z.boolean()).nullish(),
-  tenant_id: z.union([z.number(), z.string()]).nullish(),
-  roles: z.array(z.looseObject({ name: z.string() })).nullish().transform((v) => v ?? []),
-  back_date_limit: z.union([z.number(), z.string()]).nullish(),
-  future_date_limit: z.union([z.number(), z.string()]).nullish(),
-  login_from: clock,
-  login_to: clock,
+  phone: nullableText,
+  is_owner: z.boolean().nullish().transform((v) => v ?? false).catch(false),
+  permissions: z.record(z.string(), z.unknown()).nullish().catch(null),
+  tenant_id: idLike,
+  roles: z.array(z.looseObject({ name: z.string() })).nullish().transform((v) => v ?? []).catch([]),
+  back_date_limit: idLike,
+  future_date_limit: idLike,
+  login_from: nullableText,
+  login_to: nullableText,
 })
 
 export type AuthUser = z.infer<typeof authUserSchema>

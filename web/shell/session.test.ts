@@ -158,3 +158,21 @@ describe('session store against a loopback server', () => {
     expect(localStorage.getItem('app_timezone')).toBe('Asia/Dubai')
   })
 })
+
+describe('stored user record', () => {
+  it('keeps unknown members, fills defaults and survives odd values', () => {
+    expect(parseAuthUser({ id: 1, tenant_id: '4', business_name: 'Shop', permissions: ['x'], roles: 'admin', is_owner: 'yes' })).toEqual({
+      id: 1,
+      tenant_id: '4',
+      business_name: 'Shop',
+      name: '',
+      email: '',
+      phone: null,
+      is_owner: false,
+      permissions: null,
+      roles: [],
+      login_from: null,
+      login_to: null,
+    })
+  })
+})

@@ -1,0 +1,57 @@
+import type { Db } from '../store/db.js';
+import type { Router } from '../http/router.js';
+import { ok, tenantOf, type JsonObject, type RequestContext } from '../http/context.js';
+import { invalid } from '../http/errors.js';
+import { allDocs, getDoc } from '../store/docs.js';
+import { setStock, stockOf, warehouseStock, type StockRow } from '../store/stock.js';
+import { pageOf } from '../store/paginate.js';
+
+const BASE = 'master/inventory/warehouse-items';
+
+export function registerStock(router: Router, db: Db): void {
+  const names = (t: number): Map<number, JsonObject> => new Map(allDocs(db, t, 'master/items').map((i) => [Number(i.id), i]));
+  const withItem = (rows: StockRow[], items: Map<number, JsonObject>): JsonObject[] =>
+    rows.map((r) => ({ ...r, item_name: items.get(r.item_id)?.name ?? null, sku: items.get(r.item_id)?.sku ?? null, unit_name: items.get(r.item_id)?.unit_name ?? null }) as JsonObject);
+  const warehouse = (ctx: RequestContext): JsonObject => getDoc(db, tenantOf(ctx), 'master/warehouses', Number(ctx.params[0]));
+  router
+    .add('GET', BASE, (ctx) => {
+      const t = tenantOf(ctx);
+      const items = names(t);
+      const rows = allDocs(db, t, 'master/warehouses').flatMap((w) => withItem(warehouseStock(db, t, Number(w.id)), items));
+      return ok(pageOf(rows, ctx.query));
+    })
+    .add('GET', `${BASE}/options`, (ctx) => ok({ warehouses: allDocs(db, tenantOf(ctx), 'master/warehouses').map((w) => ({ id: w.id, name: w.name })) }))
+    .add('GET', `${BASE}/warehouses/:n`, (ctx) => {
+      const wh = warehouse(ctx);
+      const t = tenantOf(ctx);
+      return ok({ warehouse: { id: wh.id, name: wh.name }, warehouse_items: withItem(warehouseStock(db, t, Number(wh.id)), names(t)) });
+    })
+    .add('GET', `${BASE}/warehouses/:n/stock-levels`, (ctx) => {
+      const t = tenantOf(ctx);
+      return ok(withItem(warehouseStock(db, t, Number(warehouse(ctx).id)), names(t)));
+    })
+    .add('GET', `${BASE}/warehouses/:n/low-stock`, (ctx) => {
+      const t = tenantOf(ctx);
+      const low = warehouseStock(db, t, Number(warehouse(ctx).id)).filter((r) => r.threshold_qty !== null && r.current_stock <= r.threshold_qty);
+      return ok(withItem(low, names(t)));
+    })
+    .add('GET', `${BASE}/warehouses/:n/items/:n`, (ctx) => {
+      const t = tenantOf(ctx);
+      warehouse(ctx);
+      getDoc(db, t, 'master/items', Number(ctx.params[1]));
+      return ok(stockOf(db, t, Number(ctx.params[0]), Number(ctx.params[1])));
+    })
+    .add('PUT', `${BASE}/warehouses/:n/items/:n`, (ctx) => {
+      const t = tenantOf(ctx);
+      warehouse(ctx);
+      getDoc(db, t, 'master/items', Number(ctx.params[1]));
+      const old = stockOf(db, t, Number(ctx.params[0]), Number(ctx.params[1]));
+      const current = ctx.body.current_stock === undefined ? old.current_stock : Number(ctx.body.current_stock);
+      const threshold = ctx.body.threshold_qty === undefined ? old.threshold_qty : ctx.body.threshold_qty === null ? null : Number(ctx.body.threshold_qty);
+      if (!Number.isFinite(current) || (threshold !== null && !(threshold >= 0))) {
+        throw invalid({ current_stock: ['Stock and threshold must be numbers; the threshold may not be negative.'] });
+      }
+      setStock(db, t, Number(ctx.params[0]), Number(ctx.params[1]), current, threshold);
+      return ok(stockOf(db, t, Number(ctx.params[0]), Number(ctx.params[1])));
+    });
+}

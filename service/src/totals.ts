@@ -1,0 +1,56 @@
+/** Invoice arithmetic shared by the seed and the write handlers. */
+export const round2 = (x: number): number => Math.round((x + Number.EPSILON) * 100) / 100;
+
+export interface TaxedLine {
+  quantity: number;
+  unit_price: number;
+  tax_rate: number;
+  is_tax_inclusive: boolean;
+}
+
+export interface Totals {
+  sales_value: number;
+  discount_amount: number;
+  tax_amount: number;
+  fare: number;
+  round_off: number;
+  bill_amount: number;
+}
+
+export function lineTax(l: TaxedLine): number {
+  const a = l.quantity * l.unit_price;
+  if (!l.tax_rate) return 0;
+  return l.is_tax_inclusive ? a - a / (1 + l.tax_rate / 100) : (a * l.tax_rate) / 100;
+}
+
+/**
+ * Subtotal, bill discount scaled over the taxes, exclusive tax added on top, fare, and a
+ * round-off to whole rupees unless the caller fixed one.
+ */
+export function invoiceTotals(
+  lines: TaxedLine[],
+  opts: { discountType?: string | null; discountValue?: number | null; fare?: number | null; roundOff?: number | null } = {},
+): Totals {
+  const subtotal = lines.reduce((s, l) => s + l.quantity * l.unit_price, 0);
+  const allTax = lines.reduce((s, l) => s + lineTax(l), 0);
+  const exclTax = lines.filter((l) => !l.is_tax_inclusive).reduce((s, l) => s + lineTax(l), 0);
+  const value = opts.discountValue ?? 0;
+  let discount = 0;
+  if (opts.discountType && value > 0 && subtotal > 0) {
+    const raw = opts.discountType === 'percent' ? round2((subtotal * value) / 100) : round2(value);
+    discount = Math.min(raw, subtotal);
+  }
+  const ratio = subtotal > 0 ? (subtotal - discount) / subtotal : 1;
+  const fare = round2(opts.fare ?? 0);
+  const grand = subtotal - discount + round2(exclTax * ratio) + fare;
+  const auto = Math.round((Math.round(grand) - grand) * 100) / 100;
+  const roundOff = opts.roundOff ?? auto;
+  return {
+    sales_value: round2(subtotal),
+    discount_amount: round2(discount),
+    tax_amount: round2(allTax * ratio),
+    fare,
+    round_off: roundOff,
+    bill_amount: round2(grand + roundOff),
+  };
+}

@@ -1,0 +1,103 @@
+import { readFileSync } from 'node:fs';
+import { createServer, type Server } from 'node:https';
+import type { IncomingMessage, ServerResponse } from 'node:http';
+import { join } from 'node:path';
+import type { JsonObject } from './http/context.js';
+
+export const FEED_PATH = '/desktop/production/latest.json';
+const INSTALLER_NAME = 'merova-desktop-setup.sh';
+const PLATFORM_KEYS = ['linux-x86_64', 'windows-x86_64', 'windows-x86_64-nsis'];
+
+interface FeedState {
+  version: string;
+  notes: string;
+  critical: boolean;
+  /** Status the feed answers; 200 serves the manifest. */
+  status: number;
+  /** Serve altered installer bytes so verification must fail. */
+  tamper: boolean;
+}
+
+/** The release feed and its minisign-signed stub installer, served over loopback HTTPS. */
+export class UpdateFeed {
+  private readonly installer: Buffer;
+  private readonly signature: string;
+  private current: FeedState;
+  private origin = '';
+
+  constructor(private readonly keyDir: string, version: string) {
+    this.installer = readFileSync(join(keyDir, INSTALLER_NAME));
+    this.signature = readFileSync(join(keyDir, `${INSTALLER_NAME}.minisig`), 'utf8');
+    this.current = { version, notes: 'Development build from the demo service.', critical: false, status: 200, tamper: false };
+  }
+
+  state(): FeedState & { url: string } {
+    return { ...this.current, url: this.origin + FEED_PATH };
+  }
+
+  configure(body: JsonObject): FeedState {
+    const next = { ...this.current };
+    if (typeof body.version === 'string') next.version = body.version;
+    if (typeof body.notes === 'string') next.notes = body.notes;
+    if (typeof body.critical === 'boolean') next.critical = body.critical;
+    if (typeof body.tamper === 'boolean') next.tamper = body.tamper;
+    if (body.status !== undefined) {
+      const s = Number(body.status);
+      if (!Number.isInteger(s) || s < 200 || s > 599) throw new Error('status must be an HTTP status');
+      next.status = s;
+    }
+    this.current = next;
+    return next;
+  }
+
+  manifest(): JsonObject {
+    const entry = { url: `${this.origin}/desktop/production/${INSTALLER_NAME}`, signature: Buffer.from(this.signature).toString('base64') };
+    const m: JsonObject = {
+      version: this.current.version,
+      notes: this.current.notes,
+      pub_date: '2026-01-15T10:00:00Z',
+      platforms: Object.fromEntries(PLATFORM_KEYS.map((k) => [k, entry])),
+    };
+    if (this.current.critical) m.critical = true;
+    return m;
+  }
+
+  private handle(req: IncomingMessage, res: ServerResponse): void {
+    const path = new URL(req.url ?? '/', 'https://127.0.0.1').pathname;
+    if (path === FEED_PATH) {
+      if (this.current.status !== 200) {
+        res.writeHead(this.current.status);
+        res.end();
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
+      res.end(JSON.stringify(this.manifest()));
+      return;
+    }
+    if (path === `/desktop/production/${INSTALLER_NAME}`) {
+      const bytes = this.current.tamper ? Buffer.concat([this.installer, Buffer.from('\n# altered\n')]) : this.installer;
+      res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': String(bytes.length) });
+      res.end(bytes);
+      return;
+    }
+    res.writeHead(404, { 'Content-Type': 'text/plain' });
+    res.end('Not found');
+  }
+
+  /** Starts the HTTPS listener with the development certificate. */
+  listen(host: string, port: number): Promise<Server> {
+    const server = createServer(
+      { key: readFileSync(join(this.keyDir, 'server.key')), cert: readFileSync(join(this.keyDir, 'server.crt')) },
+      (req, res) => this.handle(req, res),
+    );
+    return new Promise((resolve, reject) => {
+      server.once('error', reject);
+      server.listen(port, host, () => {
+        const addr = server.address();
+        const realPort = typeof addr === 'object' && addr ? addr.port : port;
+        this.origin = `https://${host.includes(":") ? `[${host}]` : host}:${realPort}`;
+        resolve(server);
+      });
+    });
+  }
+}

@@ -1,0 +1,84 @@
+import { describe, it, before, after, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import type { RunningService } from '../src/app.js';
+import { get } from 'node:https';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { SERVICE_ROOT } from '../src/cli-options.js';
+import { Client, control, startTestService } from './helpers.js';
+
+function feedGet(url: string): Promise<{ status: number; body: Buffer }> {
+  const ca = readFileSync(join(SERVICE_ROOT, 'dev-keys', 'dev-ca.crt'));
+  return new Promise((resolve, reject) => {
+    get(url, { ca }, (res) => {
+      const chunks: Buffer[] = [];
+      res.on('data', (c: Buffer) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode ?? 0, body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
+}
+
+describe('fault injection', () => {
+  let service: RunningService;
+  let api: Client;
+
+  before(async () => {
+    service = await startTestService();
+    api = new Client(service.apiUrl);
+    await api.login('owner@merova.test');
+  });
+  afterEach(async () => {
+    await control(service, 'DELETE', 'faults');
+    await control(service, 'POST', 'up');
+  });
+  after(() => service.close());
+
+  it('answers the next N matching requests with the chosen status, then recovers', async () => {
+    for (const status of [502, 503, 504, 409, 422]) {
+      assert.equal((await control(service, 'POST', 'faults', { status, count: 2, path: 'master/items' })).status, 201);
+      assert.equal((await api.get('master/parties?per_page=1')).status, 200, 'other paths are untouched');
+      const hits = [await api.get('master/items?per_page=1'), await api.get('master/items/1')];
+      assert.deepEqual(hits.map((h) => h.status), [status, status]);
+      assert.equal(typeof hits[0].body.message, 'string');
+      if (status === 422) assert.ok(hits[0].body.errors);
+      assert.equal((await api.get('master/items?per_page=1')).status, 200, `after two ${status}`);
+    }
+  });
+
+  it('refuses statuses and counts it cannot inject', async () => {
+    assert.equal((await control(service, 'POST', 'faults', { status: 500 })).status, 422);
+    assert.equal((await control(service, 'POST', 'faults', { status: 503, count: 0 })).status, 422);
+  });
+
+  it('drops the connection or hangs past the client time-out', async () => {
+    await control(service, 'POST', 'faults', { mode: 'drop', path: 'health' });
+    await assert.rejects(fetch(`${service.apiUrl}/health`));
+    assert.equal((await api.get('health')).status, 200);
+
+    await control(service, 'POST', 'faults', { mode: 'hang', path: 'health', hang_ms: 60_000 });
+    await assert.rejects(fetch(`${service.apiUrl}/health`, { signal: AbortSignal.timeout(300) }), { name: 'TimeoutError' });
+    assert.equal((await api.get('health')).status, 200);
+  });
+
+  it('takes the whole API down, health included, and brings it back', async () => {
+    await control(service, 'POST', 'down', { mode: 'status', status: 503 });
+    assert.equal((await api.get('health')).status, 503);
+    assert.equal((await api.get('master/items')).status, 503);
+    await control(service, 'POST', 'down', {});
+    await assert.rejects(fetch(`${service.apiUrl}/health`));
+    await control(service, 'POST', 'up');
+    assert.equal((await api.get('health')).status, 200);
+  });
+
+  it('changes what the update feed serves', async () => {
+    await control(service, 'POST', 'update-feed', { version: '2.0.0', critical: true });
+    const manifest = JSON.parse((await feedGet(service.feedUrl)).body.toString());
+    assert.deepEqual([manifest.version, manifest.critical], ['2.0.0', true]);
+    const url = manifest.platforms['linux-x86_64'].url;
+    const genuine = (await feedGet(url)).body;
+    await control(service, 'POST', 'update-feed', { tamper: true, status: 204 });
+    assert.equal((await feedGet(service.feedUrl)).status, 204);
+    assert.notDeepEqual((await feedGet(url)).body, genuine);
+    await control(service, 'POST', 'update-feed', { tamper: false, status: 200, critical: false });
+  });
+});

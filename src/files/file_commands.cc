@@ -1,0 +1,49 @@
+#include "files/file_commands.h"
+
+#include "files/utf8.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+
+#include <system_error>
+
+namespace merova {
+
+std::string clean_download_name(const std::string& name) {
+  std::string cleaned;
+  cleaned.reserve(name.size());
+  for (char c : name) {
+    if (c != '/' && c != '\\') cleaned += c;
+  }
+  return is_blank(cleaned) ? "export" : cleaned;
+}
+
+Outcome preview_pdf(Opener& opener, const std::filesystem::path& temp_dir, std::span<const std::uint8_t> data) {
+  const std::filesystem::path file = temp_dir / kPreviewFileName;
+  if (auto written = write_file_replacing(file, data); !written) return fail(written.error());
+  // The opener takes absolute paths only; $TMPDIR may be relative.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  if (ec) return fail(ec.message());
+  if (auto opened = opener.open_uri(absolute.string()); !opened) return fail(opened.error());
+  return Json(nullptr);
+}
+
+Outcome save_download(const std::filesystem::path& downloads_dir, const std::string& name,
+                      std::span<const std::uint8_t> data) {
+  std::error_code ignored;  // a folder that cannot be made shows up as a write failure
+  std::filesystem::create_directories(downloads_dir, ignored);
+  const std::filesystem::path file = downloads_dir / clean_download_name(name);
+  if (auto written = write_file_replacing(file, data); !written) return fail(written.error());
+  return Json(valid_utf8(file.string()));
+}
+
+void register_file_commands(Dispatcher& dispatcher, Opener& opener) {
+  dispatcher.bind("preview_pdf", [&opener](const Args& args) {
+    return preview_pdf(opener, folders::temp_dir(), args.bytes("data"));
+  });
+  dispatcher.bind("save_download", [](const Args& args) {
+    return save_download(folders::downloads_dir(), args.text("name"), args.bytes("data"));
+  });
+}
+
+}  // namespace merova

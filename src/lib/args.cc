@@ -1,0 +1,160 @@
+#include "lib/args.h"
+
+#include "lib/records.h"
+
+namespace merova {
+namespace {
+
+std::string arg_prefix(std::string_view key, std::string_view command) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
+}
+
+std::optional<std::string> check_record_list(const Json& v, std::optional<std::string> (*element)(const Json&)) {
+  if (!v.is_array()) return invalid_type(v, "a sequence");
+  for (const auto& e : v) {
+    if (auto err = element(e)) return err;
+  }
+  return std::nullopt;
+}
+
+// Decodes one present member; returns the mismatch description on failure.
+std::optional<std::string> decode_one(const ArgSpec& spec, const Json& v, Args& out) {
+  switch (spec.kind) {
+    case ArgKind::Integer:
+    case ArgKind::OptInteger:
+      if (auto err = check_i64(v)) return err;
+      out.set(spec.name, v);
+      return std::nullopt;
+    case ArgKind::Text:
+    case ArgKind::OptText:
+      if (auto err = check_string(v)) return err;
+      out.set(spec.name, v);
+      return std::nullopt;
+    case ArgKind::OptTextList: {
+      if (!v.is_array()) return invalid_type(v, "a sequence");
+      for (const auto& e : v) {
+        if (auto err = check_string(e)) return err;
+      }
+      out.set(spec.name, v);
+      return std::nullopt;
+    }
+    case ArgKind::Bytes: {
+      if (!v.is_array()) return invalid_type(v, "a sequence");
+      std::vector<std::uint8_t> bytes;
+      bytes.reserve(v.size());
+      for (const auto& e : v) {
+        // Values built in code may be signed even when non-negative.
+        if (e.is_number_integer() && e.get<std::int64_t>() >= 0 && e.get<std::int64_t>() <= 255) {
+          bytes.push_back(static_cast<std::uint8_t>(e.get<std::int64_t>()));
+        } else if (e.is_number_integer()) {
+          return "invalid value: integer `" + e.dump() + "`, expected u8";
+        } else {
+          return invalid_type(e, "u8");
+        }
+      }
+      out.set_bytes(spec.name, std::move(bytes));
+      return std::nullopt;
+    }
+    case ArgKind::JsonValue:
+      out.set(spec.name, v);
+      return std::nullopt;
+    case ArgKind::UpsertRows:
+      if (auto err = check_record_list(v, check_upsert_row)) return err;
+      out.set(spec.name, v);
+      return std::nullopt;
+    case ArgKind::Deletions:
+      if (auto err = check_record_list(v, check_deletion)) return err;
+      out.set(spec.name, v);
+      return std::nullopt;
+    case ArgKind::QuerySpec:
+      if (auto err = check_query_spec(v)) return err;
+      out.set(spec.name, v);
+      return std::nullopt;
+  }
+  return "unsupported argument kind";
+}
+
+bool optional_kind(ArgKind k) {
+  return k == ArgKind::OptText || k == ArgKind::OptInteger || k == ArgKind::OptTextList;
+}
+
+}  // namespace
+
+std::string describe_json(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "boolean `" + v.dump() + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return "integer `" + v.dump() + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case Json::value_t::string:
+      return "string " + v.dump();
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    default:
+      return "value";
+  }
+}
+
+Result<Args> decode_args(const CommandSpec& command, const Json& input) {
+  Args args;
+  static const Json kEmpty = Json::object();
+  const Json& obj = input.is_object() ? input : kEmpty;
+  for (const auto& spec : command.args) {
+    auto it = obj.find(spec.name);
+    const bool absent = it == obj.end();
+    if (optional_kind(spec.kind) && (absent || it->is_null())) continue;
+    if (absent) {
+      return fail(arg_prefix(spec.name, command.name) + "command " + std::string(command.name) +
+                  " missing required key " + std::string(spec.name));
+    }
+    if (auto err = decode_one(spec, *it, args)) {
+      return fail(arg_prefix(spec.name, command.name) + *err);
+    }
+  }
+  return args;
+}
+
+const Json& Args::get(std::string_view name) const {
+  static const Json kNull;
+  auto it = values_.find(name);
+  return it == values_.end() ? kNull : it->second;
+}
+
+std::int64_t Args::integer(std::string_view name) const { return get(name).get<std::int64_t>(); }
+
+const std::string& Args::text(std::string_view name) const { return get(name).get_ref<const std::string&>(); }
+
+std::optional<std::string> Args::opt_text(std::string_view name) const {
+  const Json& v = get(name);
+  if (v.is_null()) return std::nullopt;
+  return v.get<std::string>();
+}
+
+std::optional<std::int64_t> Args::opt_integer(std::string_view name) const {
+  const Json& v = get(name);
+  if (v.is_null()) return std::nullopt;
+  return v.get<std::int64_t>();
+}
+
+std::optional<std::vector<std::string>> Args::opt_text_list(std::string_view name) const {
+  const Json& v = get(name);
+  if (v.is_null()) return std::nullopt;
+  return v.get<std::vector<std::string>>();
+}
+
+const std::vector<std::uint8_t>& Args::bytes(std::string_view name) const {
+  static const std::vector<std::uint8_t> kEmptyBytes;
+  auto it = bytes_.find(name);
+  return it == bytes_.end() ? kEmptyBytes : it->second;
+}
+
+const Json& Args::json(std::string_view name) const { return get(name); }
+
+}  // namespace merova

@@ -1,0 +1,51 @@
+// Decoded command arguments and the decoder that produces them.
+//
+// `decode_args` checks the members of a call's argument object against a
+// command's declared arguments, in declaration order, and stops at the first
+// that fails. Its error texts are the ones the page receives. Record kinds are
+// checked for shape here, so a command can read their members without
+// re-checking types.
+#pragma once
+
+#include "lib/command_table.h"
+#include "lib/result.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace merova {
+
+class Args {
+ public:
+  // Each accessor's precondition: `name` was declared with the matching kind.
+  std::int64_t integer(std::string_view name) const;
+  const std::string& text(std::string_view name) const;
+  std::optional<std::string> opt_text(std::string_view name) const;
+  std::optional<std::int64_t> opt_integer(std::string_view name) const;
+  std::optional<std::vector<std::string>> opt_text_list(std::string_view name) const;
+  const std::vector<std::uint8_t>& bytes(std::string_view name) const;
+  // JSON value, record list or record, as given (shape already checked).
+  const Json& json(std::string_view name) const;
+
+  void set(std::string_view name, Json value) { values_[std::string(name)] = std::move(value); }
+  void set_bytes(std::string_view name, std::vector<std::uint8_t> b) { bytes_[std::string(name)] = std::move(b); }
+
+ private:
+  const Json& get(std::string_view name) const;
+  std::map<std::string, Json, std::less<>> values_;
+  std::map<std::string, std::vector<std::uint8_t>, std::less<>> bytes_;
+};
+
+// Decodes `input` (normally a JSON object; anything else counts as having no
+// members) for `command`. On failure returns the full argument-error text.
+Result<Args> decode_args(const CommandSpec& command, const Json& input);
+
+// The JSON reader's one-line description of an unexpected value, e.g.
+// `string "5"` or `floating point `1.5``.
+std::string describe_json(const Json& v);
+
+}  // namespace merova

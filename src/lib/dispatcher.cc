@@ -1,0 +1,54 @@
+#include "lib/dispatcher.h"
+
+#include <exception>
+#include <memory>
+
+namespace merova {
+namespace {
+
+Outcome run_call(const CommandSpec& spec, const Handler& handler, const Json& input) {
+  try {
+    auto args = decode_args(spec, input);
+    if (!args) return fail(args.error());
+    return handler(*args);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  } catch (...) {
+    return fail("command " + std::string(spec.name) + " failed");
+  }
+}
+
+void answer(const Reply& reply, Outcome outcome) {
+  try {
+    reply(std::move(outcome));
+  } catch (...) {
+    // A broken channel must not take the host down.
+  }
+}
+
+}  // namespace
+
+bool Dispatcher::bind(std::string_view name, Handler handler) {
+  const CommandSpec* spec = find_command(name);
+  if (spec == nullptr || !handler) return false;
+  bound_.insert_or_assign(std::string(name), Entry{spec, std::move(handler)});
+  return true;
+}
+
+bool Dispatcher::dispatch(std::string_view name, const Json& args, Reply reply) const {
+  auto it = bound_.find(name);
+  if (it == bound_.end()) return false;
+  const Entry& entry = it->second;
+  if (!entry.spec->async) {
+    answer(reply, run_call(*entry.spec, entry.handler, args));
+    return true;
+  }
+  pool_.post([spec = entry.spec, handler = entry.handler, input = args, reply = std::move(reply)] {
+    answer(reply, run_call(*spec, handler, input));
+  });
+  return true;
+}
+
+std::string Dispatcher::not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
+}  // namespace merova

@@ -1,0 +1,61 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <system_error>
+
+namespace merova {
+namespace {
+
+Error os_error(int code) { return fail(std::generic_category().message(code)); }
+
+// A name no other writer picks: the process, a counter and a random part.
+std::string scratch_name() {
+  static std::atomic<unsigned> counter{0};
+  thread_local std::mt19937 random{std::random_device{}()};
+  char buf[64];
+  std::snprintf(buf, sizeof buf, ".merova-%ld-%u-%08x.part", static_cast<long>(::getpid()), counter++,
+                static_cast<unsigned>(random()));
+  return buf;
+}
+
+Status write_all(int fd, std::span<const std::uint8_t> data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_error(errno);
+    }
+    data = data.subspan(static_cast<std::size_t>(n));
+  }
+  return ok_status();
+}
+
+}  // namespace
+
+Status write_file_replacing(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
+  // The system would cut the name at an embedded zero and write elsewhere.
+  if (path.native().find('\0') != std::string::npos || !path.has_filename()) return os_error(EINVAL);
+  std::filesystem::path scratch;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    scratch = path.parent_path() / scratch_name();
+    fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return os_error(errno);
+  }
+  if (fd < 0) return os_error(EEXIST);
+
+  Status written = write_all(fd, data);
+  if (::close(fd) != 0 && written) written = os_error(errno);
+  if (written && ::rename(scratch.c_str(), path.c_str()) != 0) written = os_error(errno);
+  if (!written) ::unlink(scratch.c_str());
+  return written;
+}
+
+}  // namespace merova

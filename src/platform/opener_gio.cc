@@ -1,0 +1,48 @@
+#include "platform/opener.h"
+
+#include <gio/gio.h>
+
+namespace merova {
+namespace {
+
+struct GFree {
+  void operator()(gchar* p) const { g_free(p); }
+};
+struct ErrorFree {
+  void operator()(GError* e) const { g_error_free(e); }
+};
+
+std::string first_line(const char* text) {
+  std::string s = text != nullptr ? text : "";
+  const auto end = s.find_first_of("\r\n");
+  return end == std::string::npos ? s : s.substr(0, end);
+}
+
+class GioOpener final : public Opener {
+ public:
+  Status open_uri(const std::string& target) override {
+    GError* raw_error = nullptr;
+    std::string uri = target;
+    if (!target.empty() && target.front() == '/') {
+      std::unique_ptr<gchar, GFree> file_uri(g_filename_to_uri(target.c_str(), nullptr, &raw_error));
+      if (!file_uri) return failure(raw_error);
+      uri = file_uri.get();
+    }
+    // Spawns the handler detached; it is not waited for.
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) return failure(raw_error);
+    return ok_status();
+  }
+
+ private:
+  static Error failure(GError* raw_error) {
+    std::unique_ptr<GError, ErrorFree> error(raw_error);
+    std::string text = error ? first_line(error->message) : "";
+    return fail(text.empty() ? "No application could open the file." : text);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Opener> make_system_opener() { return std::make_unique<GioOpener>(); }
+
+}  // namespace merova
