@@ -6,7 +6,7 @@ import type { BrowserSession } from './harness/browser'
 import { startBridge } from './harness/bridgeProcess'
 import type { BridgeProcess } from './harness/bridgeProcess'
 import { installDesktopBridge } from './harness/desktop'
-import { clearFaults, injectFault } from './harness/demoService'
+import { clearFaults, expireAccessTokens, injectFault, takeApiDown } from './harness/demoService'
 import { SKIP_NO_BRIDGE, SKIP_NO_SERVICE, bridgeAvailable, serviceAvailable } from './harness/paths'
 
 const OFFLINE_MESSAGE = 'You are offline. Creating, editing and deleting are disabled until you reconnect.'
@@ -87,8 +87,7 @@ describe.each<Mode>(['browser', 'desktop'])('%s mode', (mode) => {
 
   it('a 503 shows the maintenance overlay and a successful probe clears it', async () => {
     await signIn(page, origin)
-    await injectFault(origin, { path: 'auth/me', status: 503 })
-    await injectFault(origin, { path: 'health', status: 503 })
+    await takeApiDown(origin, 503)
     await page.reload()
     const overlay = page.getByRole('alertdialog')
     await overlay.getByText("We'll be right back").waitFor()
@@ -101,7 +100,7 @@ describe.each<Mode>(['browser', 'desktop'])('%s mode', (mode) => {
 
   it.skipIf(mode === 'desktop')('a 409 shows "App needs to reload" and reloads', async () => {
     await signIn(page, origin)
-    await injectFault(origin, { path: 'auth/me', status: 409, times: 1 })
+    await injectFault(origin, { path: 'auth/me', status: 409, count: 1 })
     await page.reload()
     const overlay = page.getByRole('alertdialog')
     await overlay.getByText('App needs to reload').waitFor()
@@ -119,13 +118,14 @@ describe.each<Mode>(['browser', 'desktop'])('%s mode', (mode) => {
     page.on('request', (request) => {
       if (request.url().endsWith('/api/auth/refresh')) refreshes.push(request.method())
     })
-    await page.evaluate(() => localStorage.setItem('auth_token', 'expired-or-revoked-token'))
+    const before = await storedItem(page, 'auth_token')
+    await expireAccessTokens(origin)
     await page.reload()
     await page.getByTestId('signed-in-as').waitFor()
     await expect.poll(() => refreshes).toEqual(['POST'])
     const token = await storedItem(page, 'auth_token')
     expect(token).toBeTruthy()
-    expect(token).not.toBe('expired-or-revoked-token')
+    expect(token).not.toBe(before)
     expect(page.url()).not.toContain('/login')
   })
 })

@@ -5,7 +5,6 @@ import type { ApiError } from './apiError'
 export interface TenantMatch {
   id: number | string
   name: string
-  [key: string]: unknown
 }
 
 export interface OtpChallenge {
@@ -16,7 +15,7 @@ export interface OtpChallenge {
 
 export type LoginOutcome =
   | { kind: 'signed-in' }
-  | { kind: 'choose-tenant'; matches: TenantMatch[] }
+  | { kind: 'choose-tenant'; matches: TenantMatch[]; selectToken: string | null }
   | { kind: 'otp'; challenge: OtpChallenge }
   | { kind: 'too-many-sessions'; message: string }
   | { kind: 'error'; message: string }
@@ -45,6 +44,13 @@ function payloadOf(body: unknown): Record<string, unknown> {
   return isRecord(body.data) ? body.data : body
 }
 
+function toMatch(entry: Record<string, unknown>): TenantMatch[] {
+  const id = entry.tenant_id ?? entry.id
+  if (typeof id !== 'number' && typeof id !== 'string') return []
+  const name = entry.business_name ?? entry.name
+  return [{ id, name: typeof name === 'string' && name ? name : String(id) }]
+}
+
 export type LoginAnswer =
   | { kind: 'session'; session: LoginSession }
   | Extract<LoginOutcome, { kind: 'choose-tenant' | 'otp' | 'error' | 'too-many-sessions' }>
@@ -55,8 +61,9 @@ export function readLoginAnswer(body: unknown): LoginAnswer {
     return { kind: 'too-many-sessions', message: typeof answer.message === 'string' ? answer.message : '' }
   }
   if (answer.requires_tenant) {
-    const matches = Array.isArray(answer.matches) ? (answer.matches.filter(isRecord) as TenantMatch[]) : []
-    return { kind: 'choose-tenant', matches }
+    const matches = Array.isArray(answer.matches) ? answer.matches.filter(isRecord).flatMap(toMatch) : []
+    const selectToken = typeof answer.tenant_select_token === 'string' ? answer.tenant_select_token : null
+    return { kind: 'choose-tenant', matches, selectToken }
   }
   if (answer.requires_otp && typeof answer.otp_session_token === 'string') {
     return {

@@ -76,6 +76,7 @@ describe('session store against a loopback server', () => {
     ['session', 200, { token: 't1', refresh_token: 'r1', user }, { kind: 'signed-in' }],
     ['enveloped access_token', 200, { data: { access_token: 't1', user } }, { kind: 'signed-in' }],
     ['business choice', 200, { requires_tenant: true, matches: [{ id: 1, name: 'A' }] }, { kind: 'choose-tenant', matches: [{ id: 1, name: 'A' }] }],
+    ['business choice (service form)', 200, { data: { requires_tenant: true, tenant_select_token: 's', matches: [{ tenant_id: 2, business_name: 'B' }] } }, { kind: 'choose-tenant', selectToken: 's', matches: [{ id: 2, name: 'B' }] }],
     ['code challenge', 200, { requires_otp: true, otp_session_token: 'o1' }, { kind: 'otp', challenge: { token: 'o1', channel: 'email', expiresIn: 300 } }],
     ['no tenant', 200, { token: 't1', user: { id: 3 } }, { kind: 'error', message: 'Invalid credentials. Please check your details and try again.' }],
     ['no token', 200, { user }, { kind: 'error', message: 'Invalid login response. Please try again.' }],
@@ -93,6 +94,20 @@ describe('session store against a loopback server', () => {
     expect(session.isAuthenticated).toBe(expected.kind === 'signed-in')
     const sent = JSON.parse(server.seen[0].body) as Record<string, unknown>
     expect(sent).toEqual({ email: 'a@b.c', password: 'pw', device_name: 'Web Browser' })
+  })
+
+  it('the business choice and the one-time code go to their own calls and open the session', async () => {
+    server.setHandler((_req, res) => sendJson(res, 200, { data: { token: 't1', refresh_token: 'r1', user } }))
+    const session = useSessionStore()
+    await expect(session.selectTenant(2, 'sel-1', { email: 'a', password: 'b' })).resolves.toEqual({ kind: 'signed-in' })
+    await expect(session.selectTenant(2, null, { email: 'a', password: 'b' })).resolves.toEqual({ kind: 'signed-in' })
+    await expect(session.verifyOtp('o1', '123456')).resolves.toEqual({ kind: 'signed-in' })
+    expect(server.seen.map((r) => [r.path, JSON.parse(r.body) as unknown])).toEqual([
+      ['/api/auth/tenant-select', { tenant_select_token: 'sel-1', tenant_id: 2, device_name: 'Web Browser' }],
+      ['/api/auth/tenant-select', { email: 'a', password: 'b', tenant_id: 2, device_name: 'Web Browser' }],
+      ['/api/auth/verify-otp', { otp_session_token: 'o1', otp: '123456' }],
+    ])
+    expect(session.isAuthenticated).toBe(true)
   })
 
   it('login: a network failure', async () => {

@@ -137,11 +137,11 @@ export const useSessionStore = defineStore('session', () => {
     return { kind: 'signed-in' }
   }
 
-  /** Answers a one-time-code challenge; a good code opens the session like a sign-in. */
-  async function verifyOtp(challengeToken: string, code: string): Promise<LoginOutcome> {
+  /** A sign-in step after `login` (business choice, one-time code); success opens the session. */
+  async function signInStep(path: string, fields: Record<string, unknown>): Promise<LoginOutcome> {
     let body: unknown
     try {
-      const response = await apiClient.post('/auth/verify-otp', { otp_session_token: challengeToken, code })
+      const response = await apiClient.post(path, fields)
       body = response.data
     } catch (e) {
       return loginFailure(normalizeError(e), responseBodyOf(e))
@@ -149,8 +149,24 @@ export const useSessionStore = defineStore('session', () => {
     return openSession(body)
   }
 
+  function verifyOtp(challengeToken: string, code: string): Promise<LoginOutcome> {
+    return signInStep('/auth/verify-otp', { otp_session_token: challengeToken, otp: code })
+  }
+
+  /** The chosen business, by the server's selection token or else by the credentials again. */
+  function selectTenant(
+    tenantId: number | string,
+    selectToken: string | null,
+    credentials: Record<string, unknown>,
+  ): Promise<LoginOutcome> {
+    const device = deviceName(typeof navigator === 'undefined' ? '' : navigator.userAgent)
+    const fields = selectToken ? { tenant_select_token: selectToken } : { ...credentials }
+    return signInStep('/auth/tenant-select', { ...fields, tenant_id: tenantId, device_name: device })
+  }
+
   return {
     verifyOtp,
+    selectTenant,
     user,
     token,
     refreshToken,

@@ -1,30 +1,40 @@
-// What the tests need to know of the demo service, in one place: its sign-in and its fault switches.
-// Keep in step with service/README.md.
+// What the tests need to know of the demo service, in one place: its sign-in and its test controls
+// (service/README.md describes them).
 
-export const DEMO_EMAIL = process.env.MEROVA_DEMO_EMAIL ?? 'owner@demo.merova.test'
-export const DEMO_PASSWORD = process.env.MEROVA_DEMO_PASSWORD ?? 'demo1234'
+export const DEMO_EMAIL = process.env.MEROVA_DEMO_EMAIL ?? 'owner@merova.test'
+export const DEMO_PASSWORD = process.env.MEROVA_DEMO_PASSWORD ?? 'Merova@123'
 
 export interface Fault {
-  /** Path under /api, e.g. "auth/me" or "health". */
-  path: string
-  status: number
-  /** How many matching requests fail; unlimited when left out. */
-  times?: number
+  /** Path prefix under /api, e.g. "auth/me"; every API path when left out. */
+  path?: string
+  status: 502 | 503 | 504 | 409 | 422
+  /** How many matching requests fail; "always" until cleared. */
+  count?: number | 'always'
 }
 
-async function control(origin: string, path: string, body: unknown): Promise<void> {
+async function control(origin: string, method: string, path: string, body?: unknown): Promise<void> {
   const response = await fetch(`${origin}/__test__/${path}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body),
+    method,
+    headers: body === undefined ? undefined : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
   })
-  if (!response.ok) throw new Error(`fault control ${path} answered ${response.status}: ${await response.text()}`)
+  if (!response.ok) throw new Error(`test control ${method} ${path} answered ${response.status}: ${await response.text()}`)
 }
 
 export function injectFault(origin: string, fault: Fault): Promise<void> {
-  return control(origin, 'faults', fault)
+  return control(origin, 'POST', 'faults', fault)
 }
 
-export function clearFaults(origin: string): Promise<void> {
-  return control(origin, 'faults/clear', {})
+/** The whole API, health included, answers `status`. */
+export function takeApiDown(origin: string, status: 502 | 503 | 504): Promise<void> {
+  return control(origin, 'POST', 'down', { mode: 'status', status })
+}
+
+export function expireAccessTokens(origin: string): Promise<void> {
+  return control(origin, 'POST', 'expire-tokens', {})
+}
+
+export async function clearFaults(origin: string): Promise<void> {
+  await control(origin, 'DELETE', 'faults')
+  await control(origin, 'POST', 'up', {})
 }

@@ -24,7 +24,7 @@ export async function startService(port: number, staticDir: string): Promise<Run
   ensureInstalled()
   const child: ChildProcess = spawn(
     'npm',
-    ['start', '--', '--port', String(port), '--test-faults', '--static', staticDir],
+    ['start', '--', '--port', String(port), '--https-port', '0', '--test-faults', '--static', staticDir],
     { cwd: serviceDir, stdio: ['ignore', 'pipe', 'pipe'], detached: true },
   )
   let output = ''

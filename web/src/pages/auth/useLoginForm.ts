@@ -17,6 +17,7 @@ export function useLoginForm() {
   const busy = ref(false)
   const matches = ref<TenantMatch[]>([])
   const chosenTenant = ref<TenantMatch['id'] | null>(null)
+  const selectToken = ref<string | null>(null)
   const challenge = ref<OtpChallenge | null>(null)
   const code = ref('')
   const sessionsMessage = ref('')
@@ -32,6 +33,7 @@ export function useLoginForm() {
       }
       case 'choose-tenant':
         matches.value = outcome.matches
+        selectToken.value = outcome.selectToken
         chosenTenant.value = outcome.matches[0]?.id ?? null
         step.value = 'choose-tenant'
         return
@@ -49,28 +51,29 @@ export function useLoginForm() {
     }
   }
 
-  async function run(extra: Record<string, unknown> = {}): Promise<void> {
+  async function attempt(call: () => Promise<LoginOutcome>): Promise<void> {
     if (busy.value) return
     busy.value = true
     try {
-      await afterOutcome(await session.login({ ...form, ...extra }))
+      await afterOutcome(await call())
     } finally {
       busy.value = false
     }
   }
 
-  const submit = () => run()
-  const chooseTenant = () => run({ tenant_id: chosenTenant.value })
-  const revokeOthers = () => run({ revoke_others: true })
+  const submit = () => attempt(() => session.login({ ...form }))
+  const revokeOthers = () => attempt(() => session.login({ ...form, revoke_others: true }))
 
-  async function submitCode(): Promise<void> {
-    if (busy.value || !challenge.value) return
-    busy.value = true
-    try {
-      await afterOutcome(await session.verifyOtp(challenge.value.token, code.value.trim()))
-    } finally {
-      busy.value = false
-    }
+  function chooseTenant(): Promise<void> {
+    const tenant = chosenTenant.value
+    if (tenant === null) return Promise.resolve()
+    return attempt(() => session.selectTenant(tenant, selectToken.value, { ...form }))
+  }
+
+  function submitCode(): Promise<void> {
+    const pending = challenge.value
+    if (!pending) return Promise.resolve()
+    return attempt(() => session.verifyOtp(pending.token, code.value.trim()))
   }
 
   function backToCredentials(): void {
