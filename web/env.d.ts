@@ -4,6 +4,7 @@
 interface ImportMetaEnv {
   readonly VITE_API_BASE_URL?: string
   readonly VITE_SITE_URL?: string
+  readonly VITE_WORKSPACE_TABS?: string
 }
 
 interface ImportMeta {

@@ -2,11 +2,17 @@ import { createRouter, createWebHistory } from 'vue-router'
 import type { RouteRecordRaw, Router } from 'vue-router'
 import type { Pinia } from 'pinia'
 import { useSessionStore } from '../shell/session'
+import { routeGuard } from './guard'
+import { resolvePage, topLevelPage } from './pages'
+import { businessRoutes } from './routeTable'
+import { useWorkspaceTabsStore } from './useWorkspaceTabs'
 
 declare module 'vue-router' {
   interface RouteMeta {
     title?: string
+    tabTitle?: string
     requiresAuth?: boolean
+    /** Comma-separated; any one suffices. */
     permission?: string
     guestOnly?: boolean
     fullPage?: boolean
@@ -16,41 +22,91 @@ declare module 'vue-router' {
 
 export const HOME_PATH = '/'
 
-// The route table grows module by module; each entry names its page lazily.
-export const appRoutes: RouteRecordRaw[] = [
-  {
-    path: '/login',
-    name: 'login',
-    component: () => import('../src/pages/auth/LoginPage.vue'),
-    meta: { title: 'Sign in', guestOnly: true, noTab: true },
-  },
-  {
-    path: '/',
-    name: 'home',
-    component: () => import('../src/pages/home/HomePage.vue'),
-    meta: { title: 'Home', requiresAuth: true },
-  },
-  {
-    path: '/:pathMatch(.*)*',
-    name: 'not-found',
-    component: () => import('../src/pages/NotFoundPage.vue'),
-    meta: { title: 'Not found', noTab: true },
-  },
-]
-
-export function createAppRouter(pinia: Pinia, routes: RouteRecordRaw[] = appRoutes): Router {
-  const router = createRouter({ history: createWebHistory('/'), routes })
-  router.beforeEach((to) => {
-    const session = useSessionStore(pinia)
-    if (to.meta.requiresAuth && !session.isAuthenticated) {
-      return { name: 'login', query: { redirect: to.fullPath } }
+function businessChildren(): RouteRecordRaw[] {
+  return businessRoutes.map((r) => {
+    const resolved = resolvePage(r.page, r.name)
+    return {
+      path: r.path,
+      name: r.name,
+      component: resolved.component,
+      props: resolved.screen ? { screen: resolved.screen } : false,
+      meta: {
+        title: r.title,
+        requiresAuth: true,
+        ...(r.permission ? { permission: r.permission } : {}),
+        ...(r.fullPage ? { fullPage: true } : {}),
+        ...(r.noTab ? { noTab: true } : {}),
+      },
     }
-    if (to.meta.guestOnly && session.isAuthenticated) return HOME_PATH
-    if (to.meta.permission && !session.hasPermission(to.meta.permission)) return HOME_PATH
-    return true
   })
-  router.afterEach((to) => {
+}
+
+export function buildRoutes(): RouteRecordRaw[] {
+  return [
+    {
+      path: '/login',
+      name: 'login',
+      component: topLevelPage('auth/LoginPage'),
+      meta: { title: 'Sign in', guestOnly: true, noTab: true },
+    },
+    {
+      path: '/password/reset',
+      name: 'password-reset',
+      component: topLevelPage('auth/PasswordResetPage'),
+      meta: { title: 'Reset Password', guestOnly: true, noTab: true },
+    },
+    {
+      path: '/invite/accept',
+      name: 'invite-accept',
+      component: topLevelPage('auth/InviteAcceptPage'),
+      meta: { title: 'Accept Invitation', noTab: true },
+    },
+    {
+      path: '/pos',
+      name: 'pos',
+      component: topLevelPage('pos/PosPage'),
+      meta: { title: 'POS Terminal', requiresAuth: true, permission: 'pos.create', noTab: true },
+    },
+    { path: '/error', name: 'error', component: topLevelPage('ErrorPage'), meta: { title: 'Error', noTab: true } },
+    { path: '/settings', redirect: '/settings/profile' },
+    { path: '/profile', redirect: '/settings/profile' },
+    { path: '/profile/sessions', redirect: { path: '/settings/profile', query: { tab: 'sessions' } } },
+    { path: '/admin/settings', redirect: '/settings/general' },
+    {
+      path: '/reports/print-preview',
+      name: 'report-print-preview',
+      component: topLevelPage('print/ReportPrintPreviewPage'),
+      meta: { title: 'Print Preview', requiresAuth: true, noTab: true },
+    },
+    {
+      path: '/print/bulk-preview',
+      name: 'bulk-print-preview',
+      component: topLevelPage('print/BulkPrintPreviewPage'),
+      meta: { title: 'Bulk Print Preview', requiresAuth: true, noTab: true },
+    },
+    {
+      path: '/',
+      component: () => import('./AppFrame.vue'),
+      meta: { requiresAuth: true },
+      children: businessChildren(),
+    },
+    {
+      path: '/:pathMatch(.*)*',
+      name: 'not-found',
+      component: topLevelPage('NotFoundPage'),
+      meta: { title: 'Page Not Found', noTab: true },
+    },
+  ]
+}
+
+export function createAppRouter(pinia: Pinia, routes: RouteRecordRaw[] = buildRoutes()): Router {
+  const router = createRouter({ history: createWebHistory('/'), routes })
+  router.beforeEach((to) => routeGuard(to, useSessionStore(pinia)))
+  router.afterEach((to, _from, failure) => {
+    if (failure) return
     document.title = to.meta.title ? `${to.meta.title} · Merova ERP` : 'Merova ERP'
+    // Only the business frame shows tabs; its routes are the children of "/".
+    if (to.matched[0]?.path === HOME_PATH) useWorkspaceTabsStore(pinia).visit(to)
   })
   return router
 }

@@ -1,0 +1,10 @@
+// Web Storage keys of the application frame.
+export { WORKSPACE_TABS_LIST_KEY } from '../shell/storageKeys'
+/** Local storage: "0" switches the workspace tabs off on this device. */
+export const WORKSPACE_TABS_SWITCH_KEY = 'workspace.tabs'
+/** Local storage: the user's sidebar choice, "1" or "0". */
+export const SIDEBAR_OPEN_KEY = 'sidebar.userOpen'
+/** Session storage: the company set-up notice was dismissed. */
+export const COMPANY_NUDGE_DISMISSED_KEY = 'company_nudge_dismissed'
+/** Local storage: the documents chosen for bulk printing. */
+export const BULK_PRINT_JOB_KEY = 'merova-bulk-print-job'

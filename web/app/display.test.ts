@@ -1,0 +1,39 @@
+import { beforeEach, describe, expect, it } from 'vitest'
+import { cellText, displayDate, displayDateTime, displayTime } from './display'
+
+beforeEach(() => localStorage.clear())
+
+describe('dates and times on screen (Asia/Kolkata)', () => {
+  it.each<[unknown, string, string, string]>([
+    ['2026-03-05', '05/03/2026', '05/03/2026', ''],
+    ['2026-03-04T20:15:00Z', '05/03/2026', '05/03/2026 01:45 AM', '01:45 AM'],
+    ['2026-03-05T06:40:00Z', '05/03/2026', '05/03/2026 12:10 PM', '12:10 PM'],
+    ['', 'N/A', 'N/A', ''],
+    [null, 'N/A', 'N/A', ''],
+    ['not a date', 'Invalid Date', 'Invalid Date', 'Invalid Date'],
+  ])('%j', (value, date, dateTime, time) => {
+    const v = value as string | null
+    expect(displayDate(v)).toBe(date)
+    expect(displayDateTime(v)).toBe(dateTime)
+    if (value !== '2026-03-05') expect(displayTime(v)).toBe(time)
+  })
+
+  it('follows the stored app time zone', () => {
+    localStorage.setItem('app_timezone', 'UTC')
+    expect(displayDateTime('2026-03-04T20:15:00Z')).toBe('04/03/2026 08:15 PM')
+  })
+})
+
+describe('table cells', () => {
+  const row = { invoice_number: 'INV-9', number: 'ignored', bill_amount: 1234567.5, is_active: false, items: [1, 2] }
+  it.each<[string[], string | undefined, string]>([
+    [['order_number', 'invoice_number', 'number'], undefined, 'INV-9'],
+    [['bill_amount'], 'money', 'Rs 12,34,567.50'],
+    [['is_active'], 'flag', 'No'],
+    [['missing'], 'date', 'N/A'],
+    [['missing'], 'money', ''],
+    [['items'], undefined, '2 entries'],
+  ])('%j as %s', (fields, kind, expected) => {
+    expect(cellText(row, { header: 'x', fields, kind: kind as 'text' })).toBe(expected)
+  })
+})
