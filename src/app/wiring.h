@@ -7,9 +7,11 @@
 
 namespace merova {
 
+class Shell;
+
 struct HostContext {
   // Platform layers are added here by the subsystems that need them.
-  int unused = 0;
+  Shell* shell = nullptr;  // the window shell; none in the headless bridge
 };
 
 // Binds every implemented command of the table to `dispatcher`. The context

@@ -1,0 +1,132 @@
+// merova-desktop: the application window around the web UI.
+#include "app/wiring.h"
+#include "lib/assets.h"
+#include "lib/config.h"
+#include "lib/menu_model.h"
+#include "platform/folders.h"
+#include "platform/shell.h"
+
+#include <gio/gio.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace merova;
+
+[[noreturn]] void stop(const std::string& why) {
+  std::fprintf(stderr, "error while running Merova ERP: %s\n", why.c_str());
+  std::fflush(stderr);
+  std::exit(1);
+}
+
+// Hands a URL to the desktop's default handler (browser, mail client,
+// dialler) without waiting for it.
+Status open_with_default_handler(const std::string& url) {
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return ok_status();
+  std::string text = error != nullptr && error->message != nullptr ? error->message : "no default handler for " + url;
+  g_clear_error(&error);
+  return fail(text);
+}
+
+// "https://www.example.com:8443/x" -> "example.com".
+std::string bare_domain(std::string_view url) {
+  if (auto scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  url = url.substr(0, url.find_first_of("/?#"));
+  if (url.starts_with("[")) return std::string(url.substr(0, url.find(']') + 1));
+  url = url.substr(0, url.find(':'));
+  if (url.starts_with("www.")) url.remove_prefix(4);
+  return std::string(url);
+}
+
+AboutInfo about_info(const HostConfig& config) {
+  return {.version = config.version,
+          .author = config.about.author,
+          .comments = "Sales, purchase, inventory and POS for your business.",
+          .copyright = config.about.copyright,
+          .website = config.about.website,
+          .website_label = bare_domain(config.about.website)};
+}
+
+// The application menu and what its own entries do come from the updater
+// side of the host; until they are wired in, the window has no menu bar.
+std::vector<Menu> menu_tree() { return {}; }
+void on_menu_entry(const std::string&) {}
+
+struct LaunchOptions {
+  bool automation = false;
+  std::string record_external;  // test runs: record hand-overs instead
+};
+
+LaunchOptions launch_options([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+  LaunchOptions options;
+#ifdef MEROVA_AUTOMATION
+  // Test builds only: WebKitWebDriver starts the program with --automation.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--automation") options.automation = true;
+    if (arg.starts_with("--record-external=")) options.record_external = arg.substr(18);
+  }
+#endif
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const LaunchOptions launch = launch_options(argc, argv);
+  g_set_application_name("Merova ERP");
+  auto made = make_gtk_shell({.assets = &app_assets(), .data_dir = folders::app_data_dir(), .automation = launch.automation});
+  if (!made) stop(made.error());
+  Shell& shell = **made;
+  WorkerPool pool;
+  Dispatcher dispatcher(pool);
+  HostContext context;
+  context.shell = &shell;
+
+  // 1. The call channel.
+  shell.prepare_call_channel([&dispatcher](std::string_view name, const Json& args, Reply reply) {
+    return dispatcher.dispatch(name, args, std::move(reply));
+  });
+  // 2. Built-in behaviours: the external-link opener, the updater (adds no
+  // script), the native dialogs.
+  ExternalOpener opener = open_with_default_handler;
+  if (!launch.record_external.empty()) {
+    opener = [path = launch.record_external](const std::string& url) -> Status {
+      std::ofstream out(path, std::ios::app);
+      out << url << '\n';
+      return out ? ok_status() : Status(fail("cannot record " + url));
+    };
+  }
+  shell.add_link_opener(std::move(opener));
+  shell.add_native_dialogs();
+  // 3. The command dispatcher (the menu-event handler goes with the menu).
+  register_commands(dispatcher, context);
+  // 4. Configuration and asset table, on their own 8 MiB thread.
+  materialise_config_or_exit();
+  // 5. The menu bar and the main window.
+  const HostConfig& config = host_config();
+  shell.set_menu(menu_tree(), about_info(config), on_menu_entry);
+  const WindowConfig& main_window = config.main_window;
+  auto built = shell.create_window({.label = main_window.label,
+                                    .title = main_window.title,
+                                    .path = main_window.url,
+                                    .width = main_window.width,
+                                    .height = main_window.height,
+                                    .min_width = main_window.min_width,
+                                    .min_height = main_window.min_height,
+                                    .centered = main_window.centered,
+                                    .with_menu = true});
+  if (!built) stop(built.error());
+  // 6. The event loop, until the last window has closed.
+  const int status = shell.run();
+  // No clean-up of our own: worker threads may still be inside a command.
+  made->reset();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
