@@ -8,6 +8,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -61,6 +62,7 @@ void on_menu_entry(const std::string&) {}
 struct LaunchOptions {
   bool automation = false;
   std::string record_external;  // test runs: record hand-overs instead
+  bool trace_startup = false;   // measurements: report the first page load
 };
 
 LaunchOptions launch_options([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
@@ -71,6 +73,7 @@ LaunchOptions launch_options([[maybe_unused]] int argc, [[maybe_unused]] char** 
     const std::string_view arg = argv[i];
     if (arg == "--automation") options.automation = true;
     if (arg.starts_with("--record-external=")) options.record_external = arg.substr(18);
+    if (arg == "--trace-startup") options.trace_startup = true;
   }
 #endif
   return options;
@@ -79,9 +82,19 @@ LaunchOptions launch_options([[maybe_unused]] int argc, [[maybe_unused]] char** 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
   const LaunchOptions launch = launch_options(argc, argv);
   g_set_application_name("Merova ERP");
-  auto made = make_gtk_shell({.assets = &app_assets(), .data_dir = folders::app_data_dir(), .automation = launch.automation});
+  ShellOptions options{.assets = &app_assets(), .data_dir = folders::app_data_dir(), .automation = launch.automation};
+  if (launch.trace_startup) {
+    options.page_loaded = [started, first = true](const std::string& label) mutable {
+      if (!first || label != "main") return;
+      first = false;
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+      std::fprintf(stderr, "[startup] first page loaded after %lld ms\n", static_cast<long long>(ms.count()));
+    };
+  }
+  auto made = make_gtk_shell(std::move(options));
   if (!made) stop(made.error());
   Shell& shell = **made;
   WorkerPool pool;

@@ -69,6 +69,8 @@ struct ShellOptions {
   std::filesystem::path data_dir;      // persistent Web Storage lives below it
   // Test builds only: let WebKitWebDriver drive every window.
   bool automation = false;
+  // Called on the UI thread whenever a window's page has finished loading.
+  std::function<void(const std::string& label)> page_loaded = {};
 };
 
 class Shell {

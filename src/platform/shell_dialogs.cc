@@ -78,6 +78,11 @@ bool accepted(int response) { return response == GTK_RESPONSE_ACCEPT || response
 }  // namespace
 
 bool GtkShell::show(const DialogRequest& request) {
+  auto loop = loop_;
+  {
+    std::lock_guard lock(loop->mu);
+    if (loop->ended) return false;
+  }
   if (std::this_thread::get_id() == ui_thread_) {
     // Not meant for the UI thread, but a nested loop beats a deadlock.
     GtkWindow* parent = focused_window();
@@ -92,11 +97,6 @@ bool GtkShell::show(const DialogRequest& request) {
     std::optional<bool> result;
   };
   auto wait = std::make_shared<Wait>();
-  auto loop = loop_;
-  {
-    std::lock_guard lock(loop->mu);
-    if (loop->ended) return false;
-  }
   post([this, request, wait, loop] {
     GtkWindow* parent = focused_window();
     GtkWidget* box = make_box(parent, message_type(request.kind), title_for(request.title, parent), request.message,

@@ -180,6 +180,14 @@ Status GtkShell::create_window(const WindowSpec& spec) {
                    }),
                    view.get());
 
+  if (options_.page_loaded) {
+    g_signal_connect(view->web_view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                       auto* v = static_cast<View*>(data);
+                       if (event == WEBKIT_LOAD_FINISHED) v->shell->options_.page_loaded(v->label);
+                     }),
+                     view.get());
+  }
+
   std::string path = spec.path;
   path.erase(0, path.find_first_not_of('/'));
   const std::string uri = std::string(kAppOrigin) + "/" + path;

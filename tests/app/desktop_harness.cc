@@ -173,13 +173,16 @@ void WebDriver::close_window() { session_call("DELETE", "/window"); }
 
 // --- Desktop --------------------------------------------------------------
 
-Desktop::Desktop() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "merova-desktop-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) {
-    failure_ = "mkdtemp failed";
-    return;
+Desktop::Desktop(std::filesystem::path root) : root_(std::move(root)) {
+  if (root_.empty()) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "merova-desktop-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) {
+      failure_ = "mkdtemp failed";
+      return;
+    }
+    root_ = tmpl;
+    own_root_ = true;
   }
-  root_ = tmpl;
   std::filesystem::create_directories(root_ / "data");
   std::filesystem::create_directories(root_ / "cache");
   const int inspector = free_loopback_port();
@@ -217,7 +220,7 @@ Desktop::~Desktop() {
   if (driver_) driver_->end_session();
   webdriver_.reset();
   app_.reset();
-  if (!root_.empty()) {
+  if (own_root_) {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

@@ -64,7 +64,8 @@ class WebDriver {
 // One running desktop program with WebDriver attached to it.
 class Desktop {
  public:
-  Desktop();
+  // Data folders under `root` (kept afterwards), or a fresh temporary root.
+  explicit Desktop(std::filesystem::path root = {});
   ~Desktop();
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
@@ -80,6 +81,7 @@ class Desktop {
 
  private:
   std::filesystem::path root_;
+  bool own_root_ = false;
   std::unique_ptr<Child> app_;
   std::unique_ptr<Child> webdriver_;
   std::unique_ptr<WebDriver> driver_;

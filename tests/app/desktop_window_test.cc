@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 namespace merova::testing {
 namespace {
@@ -267,6 +270,33 @@ TEST_F(DesktopWindow, PreviewWindowKeepsTheProcessAfterMainCloses) {
   wd().switch_to(preview);
   wd().close_window();
   EXPECT_EQ(desktop_->app().wait_exit(30s), 0);
+}
+
+TEST(DesktopStartup, WithoutADisplayItStopsWithTheFatalMessage) {
+  const std::string out =
+      run_command("env -u DISPLAY -u WAYLAND_DISPLAY " MEROVA_DESKTOP_BIN " 2>&1 >/dev/null; echo \"status=$?\"");
+  EXPECT_TRUE(out.starts_with("error while running Merova ERP: ")) << out;
+  EXPECT_TRUE(out.ends_with("status=1\n")) << out;
+}
+
+TEST(DesktopStorage, WebStorageOutlivesTheProcess) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no DISPLAY: run under scripts/test-session.sh";
+  const auto root = std::filesystem::temp_directory_path() / ("merova-storage-" + std::to_string(getpid()));
+  std::filesystem::remove_all(root);
+  {
+    Desktop first(root);
+    ASSERT_TRUE(first.started()) << first.failure();
+    first.driver().execute("localStorage.setItem('auth_token', 'kept')");
+    first.driver().close_window();
+    ASSERT_EQ(first.app().wait_exit(30s), 0);
+  }
+  EXPECT_TRUE(std::filesystem::exists(root / "data" / "tech.vantrel.merova.desktop" / "webview"));
+  {
+    Desktop second(root);
+    ASSERT_TRUE(second.started()) << second.failure();
+    EXPECT_EQ(second.driver().execute("return localStorage.getItem('auth_token')"), "kept");
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -114,6 +114,7 @@ TEST_F(ShellTest, WorkerDialogsWaitForTheUserWhileTheUiRuns) {
   std::atomic<int> ui_ticks{0};
   ASSERT_TRUE(shell_->create_window(main_window()).ok());
   std::jthread worker([&] {
+    eventually([&] { return !testing::x_windows(getpid(), "Shell Test").empty(); });
     const std::set<std::string> before = testing::x_windows(getpid());
     for (const auto& c : cases) {
       std::jthread user([&] {
