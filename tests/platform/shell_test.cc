@@ -161,6 +161,30 @@ TEST_F(ShellTest, MenuBarCarriesShortcutsToOwnEntriesAndQuit) {
   EXPECT_EQ(chosen, (std::vector<std::string>{"menu-printer", "menu-printer"}));
 }
 
+TEST_F(ShellTest, AboutEntryShowsTheAboutBox) {
+  shell_->set_menu({{"Help", {{MenuRole::About, "About", "", "Ctrl+Shift+B"}}}},
+                   AboutInfo{"0.1.2", "Vantrel Technologies", "Sales, purchase, inventory and POS for your business.",
+                             "Copyright 2026 Vantrel Technologies", "https://www.example.com/", "example.com"},
+                   nullptr);
+  ASSERT_TRUE(shell_->create_window(main_window(true)).ok());
+  bool shown = false;
+  std::jthread user([&] {
+    std::set<std::string> windows;
+    eventually([&] { return !(windows = testing::x_windows(getpid(), "Shell Test")).empty(); });
+    if (!windows.empty()) {
+      testing::x_keys(*windows.begin(), "ctrl+shift+b");
+      const std::string about = testing::x_new_window(getpid(), windows);
+      shown = !about.empty();
+      if (shown) testing::x_keys(about, "Escape");
+      eventually([&] { return testing::x_windows(getpid()) == windows; });
+    }
+    shell_->post([this] { shell_->quit(); });
+  });
+  EXPECT_EQ(run_bounded(), 0);
+  user.join();
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(ShellTest, MenuWithABadShortcutFailsTheWindow) {
   shell_->set_menu({{"File", {{MenuRole::Own, "Go", "menu-go", "Ctrl+Banana"}}}}, AboutInfo{}, nullptr);
   auto created = shell_->create_window(main_window(true));
