@@ -14,6 +14,8 @@
 
 namespace merova {
 
+class Shell;
+
 struct HostContext {
   StoreState store;
   std::unique_ptr<Vault> vault = make_system_vault();
