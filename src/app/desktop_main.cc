@@ -7,6 +7,8 @@
 #include "platform/folders.h"
 #include "platform/shell.h"
 
+#include <glib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -17,6 +17,7 @@ namespace merova {
 class Shell;
 
 struct HostContext {
+  Shell* shell = nullptr;  // the window shell; none in the headless bridge
   StoreState store;
   std::unique_ptr<Vault> vault = make_system_vault();
   std::unique_ptr<Spooler> spooler = make_system_spooler();
