@@ -68,6 +68,8 @@ export function buildRoutes(): RouteRecordRaw[] {
       meta: { title: 'POS Terminal', requiresAuth: true, permission: 'pos.create', noTab: true },
     },
     { path: '/error', name: 'error', component: topLevelPage('ErrorPage'), meta: { title: 'Error', noTab: true } },
+    // The desktop host opens its window on the entry file itself.
+    { path: '/index.html', redirect: '/' },
     { path: '/settings', redirect: '/settings/profile' },
     { path: '/profile', redirect: '/settings/profile' },
     { path: '/profile/sessions', redirect: { path: '/settings/profile', query: { tab: 'sessions' } } },
