@@ -47,7 +47,10 @@ class DesktopWindow : public ::testing::Test {
 
 TEST_F(DesktopWindow, MainWindowShowsTheAppWithItsTitle) {
   EXPECT_TRUE(eventually([&] { return x_windows(desktop_->app().pid(), "Merova ERP").size() == 1; }));
-  EXPECT_EQ(wd().url(), "merova://localhost/index.html");
+  // The client-side router may already have moved on; the document itself
+  // was loaded from the entry page.
+  EXPECT_EQ(wd().execute("return performance.getEntriesByType('navigation')[0].name"),
+            "merova://localhost/index.html");
 }
 
 TEST_F(DesktopWindow, ServesFilesWithContentTypesAndFallsBackToIndex) {
@@ -180,6 +183,7 @@ TEST_F(DesktopWindow, LinkClicksReachTheDefaultHandlerOnlyWhenTheyShould) {
   };
   const std::string click = R"JS(
     const [href, target, modifiers, preventedByPage] = arguments;
+    const before = location.href;
     const a = document.createElement('a');
     a.href = href;
     if (target) a.target = target;
@@ -194,19 +198,19 @@ TEST_F(DesktopWindow, LinkClicksReachTheDefaultHandlerOnlyWhenTheyShould) {
     span.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, composed: true, button: 0, ...modifiers }));
     window.removeEventListener('click', late);
     a.remove();
-    return { claimed, url: location.href };
+    return { claimed, stayed: location.href === before };
   )JS";
   auto run = [&](const Case& c) {
     return wd().execute(click, Json::array({c.href, c.target, c.modifiers, c.prevented_by_page}));
   };
   for (const auto& c : ignored) {
     Json r = run(c);
-    EXPECT_EQ(r["url"], "merova://localhost/index.html") << c.href;
+    EXPECT_EQ(r["stayed"], true) << c.href;
   }
   for (const auto& c : handed) {
     Json r = run(c);
     EXPECT_EQ(r["claimed"], true) << c.href;
-    EXPECT_EQ(r["url"], "merova://localhost/index.html") << c.href;
+    EXPECT_EQ(r["stayed"], true) << c.href;
   }
   // Hand-overs arrive in click order, so the ignored ones would show first.
   ASSERT_TRUE(eventually([&] { return desktop_->opened().size() >= std::size(handed); }));
