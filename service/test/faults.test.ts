@@ -1,22 +1,7 @@
 import { describe, it, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import type { RunningService } from '../src/app.js';
-import { get } from 'node:https';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { SERVICE_ROOT } from '../src/cli-options.js';
-import { Client, control, startTestService } from './helpers.js';
-
-function feedGet(url: string): Promise<{ status: number; body: Buffer }> {
-  const ca = readFileSync(join(SERVICE_ROOT, 'dev-keys', 'dev-ca.crt'));
-  return new Promise((resolve, reject) => {
-    get(url, { ca }, (res) => {
-      const chunks: Buffer[] = [];
-      res.on('data', (c: Buffer) => chunks.push(c));
-      res.on('end', () => resolve({ status: res.statusCode ?? 0, body: Buffer.concat(chunks) }));
-    }).on('error', reject);
-  });
-}
+import { Client, control, httpsGet, startTestService } from './helpers.js';
 
 describe('fault injection', () => {
   let service: RunningService;
@@ -72,13 +57,13 @@ describe('fault injection', () => {
 
   it('changes what the update feed serves', async () => {
     await control(service, 'POST', 'update-feed', { version: '2.0.0', critical: true });
-    const manifest = JSON.parse((await feedGet(service.feedUrl)).body.toString());
+    const manifest = JSON.parse((await httpsGet(service.feedUrl)).body.toString());
     assert.deepEqual([manifest.version, manifest.critical], ['2.0.0', true]);
     const url = manifest.platforms['linux-x86_64'].url;
-    const genuine = (await feedGet(url)).body;
+    const genuine = (await httpsGet(url)).body;
     await control(service, 'POST', 'update-feed', { tamper: true, status: 204 });
-    assert.equal((await feedGet(service.feedUrl)).status, 204);
-    assert.notDeepEqual((await feedGet(url)).body, genuine);
+    assert.equal((await httpsGet(service.feedUrl)).status, 204);
+    assert.notDeepEqual((await httpsGet(url)).body, genuine);
     await control(service, 'POST', 'update-feed', { tamper: false, status: 200, critical: false });
   });
 });

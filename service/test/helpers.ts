@@ -1,5 +1,8 @@
+import { get } from 'node:https';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startService, type RunningService } from '../src/app.js';
-import { parseArgs } from '../src/cli-options.js';
+import { parseArgs, SERVICE_ROOT } from '../src/cli-options.js';
 
 export const PASSWORD = 'Merova@123';
 
@@ -12,6 +15,18 @@ export interface Answer {
 /** A service on free loopback ports with fault injection, seeded into a throw-away database. */
 export async function startTestService(extra: string[] = []): Promise<RunningService> {
   return startService(parseArgs(['--port', '0', '--https-port', '0', '--test-faults', ...extra]));
+}
+
+/** A GET over HTTPS that trusts the development CA (the update feed). */
+export function httpsGet(url: string): Promise<{ status: number; body: Buffer }> {
+  const ca = readFileSync(join(SERVICE_ROOT, 'dev-keys', 'dev-ca.crt'));
+  return new Promise((resolve, reject) => {
+    get(url, { ca }, (res) => {
+      const chunks: Buffer[] = [];
+      res.on('data', (c: Buffer) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode ?? 0, body: Buffer.concat(chunks) }));
+    }).on('error', reject);
+  });
 }
 
 export class Client {

@@ -1,23 +1,13 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, writeFileSync, readFileSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { get } from 'node:https';
 import { SERVICE_ROOT } from '../src/cli-options.js';
+import { httpsGet } from './helpers.js';
 
 const READY = /^Merova demo service listening on (http:\/\/127\.0\.0\.1:(\d+)\/api)$/m;
-
-function fetchHttps(url: string, ca: Buffer): Promise<{ status: number; body: Buffer }> {
-  return new Promise((resolve, reject) => {
-    get(url, { ca }, (res) => {
-      const chunks: Buffer[] = [];
-      res.on('data', (c: Buffer) => chunks.push(c));
-      res.on('end', () => resolve({ status: res.statusCode ?? 0, body: Buffer.concat(chunks) }));
-    }).on('error', reject);
-  });
-}
 
 describe('the service as a started process', () => {
   let child: ChildProcess;
@@ -88,14 +78,13 @@ describe('the service as a started process', () => {
   });
 
   it('serves a feed whose installer verifies against the development key', async () => {
-    const ca = readFileSync(join(SERVICE_ROOT, 'dev-keys', 'dev-ca.crt'));
-    const feed = await fetchHttps(feedUrl, ca);
+    const feed = await httpsGet(feedUrl);
     assert.equal(feed.status, 200);
     const manifest = JSON.parse(feed.body.toString());
     assert.ok(manifest.version);
     const entry = manifest.platforms['linux-x86_64'];
     assert.deepEqual(manifest.platforms['windows-x86_64'], entry);
-    const installer = await fetchHttps(entry.url, ca);
+    const installer = await httpsGet(entry.url);
     const dir = mkdtempSync(join(tmpdir(), 'merova-feed-'));
     writeFileSync(join(dir, 'setup.sh'), installer.body);
     writeFileSync(join(dir, 'setup.sh.minisig'), Buffer.from(entry.signature, 'base64'));

@@ -1,6 +1,6 @@
 #include "files/file_commands.h"
 
-#include "files/utf8.h"
+#include "lib/utf8.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
@@ -14,7 +14,7 @@ std::string clean_download_name(const std::string& name) {
   for (char c : name) {
     if (c != '/' && c != '\\') cleaned += c;
   }
-  return is_blank(cleaned) ? "export" : cleaned;
+  return utf8::is_blank(cleaned) ? "export" : cleaned;
 }
 
 Outcome preview_pdf(Opener& opener, const std::filesystem::path& temp_dir, std::span<const std::uint8_t> data) {
@@ -34,7 +34,7 @@ Outcome save_download(const std::filesystem::path& downloads_dir, const std::str
   std::filesystem::create_directories(downloads_dir, ignored);
   const std::filesystem::path file = downloads_dir / clean_download_name(name);
   if (auto written = write_file_replacing(file, data); !written) return fail(written.error());
-  return Json(valid_utf8(file.string()));
+  return Json(utf8::sanitize(file.string()));
 }
 
 void register_file_commands(Dispatcher& dispatcher, Opener& opener) {

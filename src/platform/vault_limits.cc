@@ -1,6 +1,6 @@
 #include "platform/vault.h"
 
-#include "platform/utf8.h"
+#include "lib/utf8.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,7 +4,7 @@
 // travel as length-counted text values, so every character survives.
 #include "platform/vault.h"
 
-#include "platform/utf8.h"
+#include "lib/utf8.h"
 
 #include <libsecret/secret.h>
 

@@ -1,7 +1,7 @@
 #include "store/commands.h"
 
 #include "platform/folders.h"
-#include "platform/utf8.h"
+#include "lib/utf8.h"
 #include "store/cursors.h"
 #include "store/lifecycle.h"
 #include "store/outbox.h"

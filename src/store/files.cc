@@ -1,5 +1,7 @@
 #include "store/files.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -34,28 +36,8 @@ Result<std::vector<std::uint8_t>> read_whole(const std::filesystem::path& path) 
 }
 
 Status write_whole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  auto tmp = path;
-  tmp += ".tmp";
-  {
-    File f(std::fopen(tmp.c_str(), "wb"));
-    if (!f) return os_error("Could not write", path, errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() &&
-                         std::fflush(f.get()) == 0;
-    const int err = errno;
-    if (!written) {
-      f.reset();
-      std::error_code ignored;
-      std::filesystem::remove(tmp, ignored);
-      return os_error("Could not write", path, err != 0 ? err : EIO);
-    }
-    if (std::fclose(f.release()) != 0) return os_error("Could not write", path, errno);
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(tmp, ignored);
-    return os_error("Could not write", path, ec.value());
+  if (auto written = write_file_replacing(path, bytes); !written) {
+    return fail("Could not write " + path.string() + ": " + written.error());
   }
   return ok_status();
 }

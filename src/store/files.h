@@ -13,8 +13,8 @@ namespace merova::files {
 
 Result<std::vector<std::uint8_t>> read_whole(const std::filesystem::path& path);
 
-// Writes `bytes` to a temporary file beside `path`, flushes it and renames it
-// over `path`, so a reader never sees a partial file.
+// Replaces the whole file at `path` in one step (see write_file_replacing), so
+// a reader never sees a partial file.
 Status write_whole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Creates `dir` and its missing parents; an existing directory is fine.

@@ -1,8 +1,8 @@
 #include "store/keys.h"
 
+#include "lib/utf8.h"
 #include "platform/folders.h"
 #include "platform/random.h"
-#include "platform/utf8.h"
 #include "store/files.h"
 
 #include <argon2.h>
@@ -12,26 +12,9 @@
 #include <cstdint>
 
 namespace merova::store_keys {
-namespace {
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-}  // namespace
-
-bool is_blank(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto cp = utf8::next(text, i);
-    if (!cp || !is_white_space(*cp)) return false;
-  }
-  return true;
-}
 
 std::filesystem::path data_dir(const std::string* requested) {
-  if (requested != nullptr && !is_blank(*requested)) return std::filesystem::path(*requested);
+  if (requested != nullptr && !utf8::is_blank(*requested)) return std::filesystem::path(*requested);
   return folders::app_data_dir();
 }
 

@@ -25,9 +25,6 @@ inline constexpr std::size_t kSaltBytes = 16;
 // space), used untrimmed; otherwise the application data directory.
 std::filesystem::path data_dir(const std::string* requested);
 
-// True when `text` holds only Unicode white space (or nothing).
-bool is_blank(std::string_view text);
-
 std::filesystem::path database_file(const std::filesystem::path& dir, std::int64_t tenant);
 std::filesystem::path salt_file(const std::filesystem::path& dir, std::int64_t tenant);
 std::string vault_account(std::int64_t tenant);

@@ -21,8 +21,4 @@ bool prompted_on(const std::filesystem::path& file, std::string_view today);
 // directory first. Errors are ignored.
 void record_prompt(const std::filesystem::path& file, std::string_view today);
 
-// UTF-8 helpers, exposed for tests.
-bool is_valid_utf8(std::string_view text);
-std::string_view trim_unicode_space(std::string_view text);
-
 }  // namespace merova

@@ -1,6 +1,6 @@
 // PDF preview and downloads on the real file system, in a private home.
 #include "files/file_commands.h"
-#include "files/utf8.h"
+#include "lib/utf8.h"
 
 #include "doubles/recording_opener.h"
 #include "test_home.h"
@@ -126,18 +126,6 @@ TEST(SaveDownload, AnswersValidUtf8ForAnUndecodableFolder) {
   EXPECT_EQ(out->get<std::string>(), (test_home().root / "bad-\xEF\xBF\xBD-name" / "r.csv").string());
   EXPECT_EQ(read(dir / "r.csv"), "x");
   EXPECT_NO_THROW((void)out->dump());
-}
-
-TEST(Utf8, InvalidBytesBecomeReplacementCharacters) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain", "plain"},
-      {"₹ नमस्ते 😀", "₹ नमस्ते 😀"},
-      {"a\xFF" "b", "a\uFFFDb"},
-      {"\xC0\xAF", "\uFFFD\uFFFD"},        // overlong "/"
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate
-      {"cut \xE2\x82", "cut \uFFFD\uFFFD"},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(valid_utf8(in), out) << in;
 }
 
 TEST_F(FileCommands, PreviewPdfWritesTheFixedFileAndOpensIt) {

@@ -1,3 +1,4 @@
+#include "platform/folders.h"
 #include "store/keys.h"
 #include "store/lifecycle.h"
 #include "store_fixture.h"
@@ -44,8 +45,7 @@ TEST(StoreKeys, Argon2idKnownAnswer) {
 
 TEST(StoreKeys, BlankDataDirSelectsAppDataDir) {
   const std::string cases[] = {"", "   ", "\t\n", "\u00a0\u3000 "};
-  for (const auto& blank : cases) EXPECT_TRUE(store_keys::is_blank(blank)) << blank;
-  EXPECT_FALSE(store_keys::is_blank(" x "));
+  for (const auto& blank : cases) EXPECT_EQ(store_keys::data_dir(&blank), folders::app_data_dir()) << blank;
   const std::string spaced = " /tmp/d ";
   EXPECT_EQ(store_keys::data_dir(&spaced), std::filesystem::path(" /tmp/d ")) << "used untrimmed";
 }

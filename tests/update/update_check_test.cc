@@ -254,14 +254,5 @@ TEST(UpdateCommands, AnswerTheOutcomeAndTheMenuStartsIndependentChecks) {
   EXPECT_EQ(titles(rec), (std::vector<std::string>{"You're up to date", "You're up to date", "You're up to date"}));
 }
 
-TEST(PromptFile, TrimsUnicodeWhiteSpaceOfValidUtf8Only) {
-  EXPECT_EQ(trim_unicode_space("\u2003 a b\u00a0\n"), "a b");
-  EXPECT_EQ(trim_unicode_space("\u200b"), "\u200b");  // zero-width space is not white space
-  for (const char* bad : {"\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "\x80"}) {
-    EXPECT_FALSE(is_valid_utf8(bad)) << bad;
-  }
-  EXPECT_TRUE(is_valid_utf8("2026-12-16 \u20b9 \U0001F600"));
-}
-
 }  // namespace
 }  // namespace merova

@@ -1,6 +1,7 @@
 import { reactive } from 'vue'
 import { adminApi } from './api/moduleClients'
 import { registerSessionResetHook } from '../shell/sessionHooks'
+import { isRecord } from '../shell/isRecord'
 
 // Company and tax settings the frame and the menu depend on: read once per page, re-read after the company is saved.
 
@@ -23,10 +24,6 @@ export const businessSettings = reactive<BusinessSettingsState>({
 let taxRequest: Promise<void> | null = null
 let companyRequest: Promise<void> | null = null
 
-function record(value: unknown): Record<string, unknown> {
-  return typeof value === 'object' && value !== null ? (value as Record<string, unknown>) : {}
-}
-
 function truthy(value: unknown): boolean {
   return value === true || value === 1 || value === '1' || value === 'true'
 }
@@ -36,7 +33,7 @@ export function loadTaxSettings(force = false): Promise<void> {
   taxRequest = adminApi
     .call('GET admin/settings/tax')
     .then((answer) => {
-      const tax = record(answer)
+      const tax: Record<string, unknown> = isRecord(answer) ? answer : {}
       businessSettings.taxEnabled = truthy(tax.tax_enabled)
       businessSettings.stateCode = typeof tax.state_code === 'string' ? tax.state_code : null
       businessSettings.taxLoaded = true
@@ -53,7 +50,7 @@ export function loadCompanySettings(force = false): Promise<void> {
   companyRequest = adminApi
     .call('GET admin/settings/company')
     .then((answer) => {
-      const company = record(answer)
+      const company: Record<string, unknown> = isRecord(answer) ? answer : {}
       const name = company.name ?? company.company_name ?? company.business_name
       businessSettings.companyName = typeof name === 'string' ? name.trim() : ''
       businessSettings.companyLoaded = true

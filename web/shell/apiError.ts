@@ -1,4 +1,5 @@
 import { isAxiosError } from 'axios'
+import { isRecord } from './isRecord'
 
 /** What every failed API call rejects with. */
 export interface ApiError {
@@ -19,10 +20,6 @@ export function makeApiError(message: string, status?: number, errors?: Record<s
 
 export function isApiError(value: unknown): value is ApiError {
   return typeof value === 'object' && value !== null && (value as Record<symbol, unknown>)[API_ERROR] === true
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value)
 }
 
 // The raw response body stays reachable for callers that read a `code` (sign-in), without widening the error.

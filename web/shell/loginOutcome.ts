@@ -1,5 +1,6 @@
 import { errorCode } from './apiError'
 import type { ApiError } from './apiError'
+import { isRecord } from './isRecord'
 
 // Mapping of the sign-in answer and of sign-in failures to what the page shows.
 export interface TenantMatch {
@@ -32,10 +33,6 @@ export interface LoginSession {
   token: string
   refreshToken: string | null | undefined
   user: Record<string, unknown>
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value)
 }
 
 /** The answer's payload: under `data` when the body is enveloped. */

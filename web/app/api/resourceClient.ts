@@ -1,5 +1,6 @@
 import type { AxiosRequestConfig } from 'axios'
 import { apiClient } from '../../shell/apiClient'
+import { isRecord } from '../../shell/isRecord'
 
 export type Row = Record<string, unknown>
 
@@ -23,10 +24,6 @@ export interface ResourceClient<T = Row> {
   create(body: Record<string, unknown>, idempotencyKey?: string): Promise<T>
   update(id: number | string, body: Record<string, unknown>): Promise<T>
   remove(id: number | string): Promise<void>
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value)
 }
 
 /** The payload of an enveloped answer (`data`), or the body itself when it has no envelope. */
