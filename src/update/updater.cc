@@ -1,5 +1,6 @@
 #include "update/updater.h"
 
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/http.h"
 
@@ -7,7 +8,8 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <cstdint>
+#include <span>
 #include <random>
 #include <system_error>
 
@@ -78,12 +80,9 @@ Result<std::filesystem::path> make_temp_dir() {
 }
 
 Status write_executable(const std::filesystem::path& file, const std::string& bytes) {
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(std::system_category().message(errno));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return fail(std::system_category().message(errno));
+  if (auto written = write_file_replacing(file, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      !written) {
+    return written;
   }
   std::error_code ec;
   std::filesystem::permissions(file, std::filesystem::perms::owner_all, ec);
