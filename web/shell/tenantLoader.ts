@@ -1,6 +1,6 @@
 import { ref } from 'vue'
 import type { Ref } from 'vue'
-import { registerSessionResetHook } from './sessionHooks'
+import { registerSessionResetHook } from './extensionPoints'
 import { storedTenantText } from './tenant'
 import { storedAccessToken } from './tokens'
 

@@ -1,0 +1,35 @@
+import { createApp } from 'vue'
+import { createPinia } from 'pinia'
+import PrimeVue from 'primevue/config'
+import ToastService from 'primevue/toastservice'
+import Aura from '@primeuix/themes/aura'
+import 'primeicons/primeicons.css'
+import AppShell from '@shell/AppShell.vue'
+import { createAppRouter } from '@app/routing/router'
+import { useSessionStore } from '@shell/session'
+import { registerSessionResetHook } from '@shell/extensionPoints'
+import { clearWorkspaceTabs } from '@app/tabs/workspaceTabs'
+
+// The composition root: every feature is wired to the shell's extension points here, and only here.
+let wired = false
+export function wireFeatures(): void {
+  if (wired) return
+  wired = true
+  registerSessionResetHook(clearWorkspaceTabs)
+}
+
+/** Restore the session, load permissions when signed in, then mount. */
+export async function startApp(selector = '#app'): Promise<void> {
+  wireFeatures()
+  const pinia = createPinia()
+  const session = useSessionStore(pinia)
+  session.initializeAuth()
+  if (session.isAuthenticated && session.tenantId !== null) await session.loadPermissions()
+
+  const app = createApp(AppShell)
+  app.use(pinia)
+  app.use(createAppRouter(pinia))
+  app.use(PrimeVue, { theme: { preset: Aura } })
+  app.use(ToastService)
+  app.mount(selector)
+}
