@@ -18,6 +18,23 @@ export default defineConfigWithVueTs(
     },
   },
   {
+    // web/api is the one door to REST: only it and the shell hold the raw client (tests point it at a loopback server).
+    files: ['**/*.{ts,vue}'],
+    ignores: ['api/**', 'shell/**', '**/*.test.ts', 'e2e/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          paths: [{ name: 'axios', message: 'Call the REST API through the module clients in @api.' }],
+          patterns: [
+            { group: ['@shell/apiClient', '**/shell/apiClient'], message: 'Call the REST API through the module clients in @api.' },
+            { group: ['../../*'], message: 'Import across folders through the path aliases (@shell, @api, @app, @pages, ...).' },
+          ],
+        },
+      ],
+    },
+  },
+  {
     files: ['e2e/**/*.{js,mjs,ts}', '*.config.{js,ts}'],
     languageOptions: { globals: { ...globals.node } },
   },

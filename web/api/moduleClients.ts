@@ -9,6 +9,9 @@ export type ModuleKey = keyof Modules
 export type Endpoint<M extends ModuleKey = ModuleKey> = Modules[M]['endpoints'][number]
 export type ResourceName<M extends ModuleKey = ModuleKey> = Modules[M]['resources'][number]
 
+/** A raw answer, for callers that read the status or headers. */
+export type ApiResponse<T = unknown> = AxiosResponse<T>
+
 export interface CallOptions {
   /** Values for the `{id}` placeholders, in order. */
   ids?: ReadonlyArray<string | number>
@@ -32,6 +35,29 @@ export function endpointPath(template: string, ids: ReadonlyArray<string | numbe
 function splitEndpoint(endpoint: string): { method: string; template: string } {
   const space = endpoint.indexOf(' ')
   return { method: endpoint.slice(0, space).toLowerCase(), template: endpoint.slice(space + 1) }
+}
+
+/** A path the service answers with GET, as the endpoint index lists it. */
+export type GetPath<E extends Endpoint = Endpoint> = E extends `GET ${infer P}` ? P : never
+
+/** GET of a listed path, answering the payload under `data`. */
+export function getPath<T = unknown>(path: GetPath, options: Omit<CallOptions, 'data'> = {}): Promise<T> {
+  return callEndpoint<T>(`GET ${path}` as Endpoint, options)
+}
+
+/**
+ * GET of a path built at run time (a report chosen in the query, an export file of a listed report),
+ * for the callers that need the raw answer's status and headers.
+ */
+export function requestGetPath<T = unknown>(
+  path: string,
+  options: { params?: Record<string, unknown>; responseType?: ResponseType; signal?: AbortSignal } = {},
+): Promise<AxiosResponse<T>> {
+  return apiClient.get<T>(path, {
+    params: options.params,
+    responseType: options.responseType,
+    signal: options.signal,
+  })
 }
 
 /** The raw answer, for callers that need the status or headers (exports, files). */

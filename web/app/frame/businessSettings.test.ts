@@ -1,9 +1,16 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
 import { apiClient } from '@shell/apiClient'
-import { runSessionResetHooks } from '@shell/extensionPoints'
+import { registerSessionResetHook, runSessionResetHooks } from '@shell/extensionPoints'
 import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
 import type { LoopbackServer } from '@shell/testing/loopbackServer'
-import { businessSettings, companySettingsSaved, loadCompanySettings, loadTaxSettings } from './businessSettings'
+import { useBusinessSettingsStore } from './businessSettings'
+
+setActivePinia(createPinia())
+const businessSettings = useBusinessSettingsStore()
+const { companySettingsSaved, loadCompanySettings, loadTaxSettings } = businessSettings
+// Wired as the composition root does.
+registerSessionResetHook(() => businessSettings.reset())
 
 let server: LoopbackServer
 let tax = { tax_enabled: false, state_code: '27' }

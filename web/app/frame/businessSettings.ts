@@ -1,75 +1,72 @@
-import { reactive } from 'vue'
+import { ref } from 'vue'
+import { defineStore } from 'pinia'
 import { adminApi } from '@api/moduleClients'
-import { registerSessionResetHook } from '@shell/extensionPoints'
 import { isRecord } from '@shell/isRecord'
 
-// Company and tax settings the frame and the menu depend on: read once per page, re-read after the company is saved.
-
-interface BusinessSettingsState {
-  taxLoaded: boolean
-  taxEnabled: boolean
-  stateCode: string | null
-  companyLoaded: boolean
-  companyName: string
-}
-
-export const businessSettings = reactive<BusinessSettingsState>({
-  taxLoaded: false,
-  taxEnabled: false,
-  stateCode: null,
-  companyLoaded: false,
-  companyName: '',
-})
-
-let taxRequest: Promise<void> | null = null
-let companyRequest: Promise<void> | null = null
+// Company and tax settings the frame and the menu depend on: read once per page, re-read after the
+// company is saved, forgotten on sign-out (the composition root wires `reset` as a session-reset hook).
 
 function truthy(value: unknown): boolean {
   return value === true || value === 1 || value === '1' || value === 'true'
 }
 
-export function loadTaxSettings(force = false): Promise<void> {
-  if (taxRequest && !force) return taxRequest
-  taxRequest = adminApi
-    .call('GET admin/settings/tax')
-    .then((answer) => {
-      const tax: Record<string, unknown> = isRecord(answer) ? answer : {}
-      businessSettings.taxEnabled = truthy(tax.tax_enabled)
-      businessSettings.stateCode = typeof tax.state_code === 'string' ? tax.state_code : null
-      businessSettings.taxLoaded = true
-    })
-    .catch(() => {
-      // Left as it was; a later page load asks again.
-      taxRequest = null
-    })
-  return taxRequest
-}
+export const useBusinessSettingsStore = defineStore('businessSettings', () => {
+  const taxLoaded = ref(false)
+  const taxEnabled = ref(false)
+  const stateCode = ref<string | null>(null)
+  const companyLoaded = ref(false)
+  const companyName = ref('')
 
-export function loadCompanySettings(force = false): Promise<void> {
-  if (companyRequest && !force) return companyRequest
-  companyRequest = adminApi
-    .call('GET admin/settings/company')
-    .then((answer) => {
-      const company: Record<string, unknown> = isRecord(answer) ? answer : {}
-      const name = company.name ?? company.company_name ?? company.business_name
-      businessSettings.companyName = typeof name === 'string' ? name.trim() : ''
-      businessSettings.companyLoaded = true
-    })
-    .catch(() => {
-      companyRequest = null
-    })
-  return companyRequest
-}
+  let taxRequest: Promise<void> | null = null
+  let companyRequest: Promise<void> | null = null
 
-/** After the company settings are saved: the tax state and the company name may have changed. */
-export function companySettingsSaved(): Promise<void> {
-  return Promise.all([loadTaxSettings(true), loadCompanySettings(true)]).then(() => undefined)
-}
+  function loadTaxSettings(force = false): Promise<void> {
+    if (taxRequest && !force) return taxRequest
+    taxRequest = adminApi
+      .call('GET admin/settings/tax')
+      .then((answer) => {
+        const tax: Record<string, unknown> = isRecord(answer) ? answer : {}
+        taxEnabled.value = truthy(tax.tax_enabled)
+        stateCode.value = typeof tax.state_code === 'string' ? tax.state_code : null
+        taxLoaded.value = true
+      })
+      .catch(() => {
+        // Left as it was; a later page load asks again.
+        taxRequest = null
+      })
+    return taxRequest
+  }
 
-function reset(): void {
-  taxRequest = null
-  companyRequest = null
-  Object.assign(businessSettings, { taxLoaded: false, taxEnabled: false, stateCode: null, companyLoaded: false, companyName: '' })
-}
+  function loadCompanySettings(force = false): Promise<void> {
+    if (companyRequest && !force) return companyRequest
+    companyRequest = adminApi
+      .call('GET admin/settings/company')
+      .then((answer) => {
+        const company: Record<string, unknown> = isRecord(answer) ? answer : {}
+        const name = company.name ?? company.company_name ?? company.business_name
+        companyName.value = typeof name === 'string' ? name.trim() : ''
+        companyLoaded.value = true
+      })
+      .catch(() => {
+        companyRequest = null
+      })
+    return companyRequest
+  }
 
-registerSessionResetHook(reset)
+  /** After the company settings are saved: the tax state and the company name may have changed. */
+  function companySettingsSaved(): Promise<void> {
+    return Promise.all([loadTaxSettings(true), loadCompanySettings(true)]).then(() => undefined)
+  }
+
+  function reset(): void {
+    taxRequest = null
+    companyRequest = null
+    taxLoaded.value = false
+    taxEnabled.value = false
+    stateCode.value = null
+    companyLoaded.value = false
+    companyName.value = ''
+  }
+
+  return { taxLoaded, taxEnabled, stateCode, companyLoaded, companyName, loadTaxSettings, loadCompanySettings, companySettingsSaved, reset }
+})

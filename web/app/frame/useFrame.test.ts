@@ -2,11 +2,17 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest'
 import { defineComponent, h, nextTick, ref } from 'vue'
 import { mount } from '@vue/test-utils'
 import { apiClient } from '@shell/apiClient'
-import { runSessionResetHooks } from '@shell/extensionPoints'
+import { registerSessionResetHook, runSessionResetHooks } from '@shell/extensionPoints'
 import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
 import type { LoopbackServer } from '@shell/testing/loopbackServer'
-import { businessSettings } from './businessSettings'
+import { createPinia, setActivePinia } from 'pinia'
+import { useBusinessSettingsStore } from './businessSettings'
 import { useCompanyNudge, useHelpKey } from './useFrame'
+
+setActivePinia(createPinia())
+const businessSettings = useBusinessSettingsStore()
+// Wired as the composition root does.
+registerSessionResetHook(() => businessSettings.reset())
 
 let server: LoopbackServer
 let companyName = ''

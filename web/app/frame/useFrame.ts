@@ -1,7 +1,8 @@
 import { computed, onMounted, onUnmounted, ref, watch } from 'vue'
 import { useRoute } from 'vue-router'
 import { COMPANY_NUDGE_DISMISSED_KEY, SIDEBAR_OPEN_KEY } from '@shell/storageKeys'
-import { businessSettings, loadCompanySettings } from './businessSettings'
+import { useBusinessSettingsStore } from './businessSettings'
+import { useShortcut } from '@app/shortcuts/shortcuts'
 
 export const NARROW_WINDOW_QUERY = '(max-width: 1024px)'
 
@@ -58,7 +59,8 @@ export const COMPANY_NUDGE_LINK = '/settings/general?tab=company'
 /** The company set-up notice, shown while the company has no name until dismissed for this browser session. */
 export function useCompanyNudge() {
   const dismissed = ref(sessionStorage.getItem(COMPANY_NUDGE_DISMISSED_KEY) === '1')
-  onMounted(() => void loadCompanySettings())
+  const businessSettings = useBusinessSettingsStore()
+  onMounted(() => void businessSettings.loadCompanySettings())
   const visible = computed(() => !dismissed.value && businessSettings.companyLoaded && businessSettings.companyName === '')
   function dismiss(): void {
     dismissed.value = true
@@ -67,18 +69,10 @@ export function useCompanyNudge() {
   return { visible, dismiss }
 }
 
-function typingTarget(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false
-  return target.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(target.tagName)
-}
-
 /** "?" outside text fields opens the help drawer. */
 export function useHelpKey(open: () => void): void {
-  const onKey = (e: KeyboardEvent) => {
-    if (e.key !== '?' || e.ctrlKey || e.metaKey || e.altKey || typingTarget(e.target)) return
-    e.preventDefault()
-    open()
-  }
-  onMounted(() => window.addEventListener('keydown', onKey))
-  onUnmounted(() => window.removeEventListener('keydown', onKey))
+  useShortcut({
+    matches: (e) => e.key === '?' && !e.ctrlKey && !e.metaKey && !e.altKey,
+    run: () => open(),
+  })
 }

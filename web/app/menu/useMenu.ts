@@ -1,13 +1,14 @@
 import { computed, onMounted } from 'vue'
 import { isDesktopHost } from '@shell/bridge'
 import { useSessionStore } from '@shell/session'
-import { businessSettings, loadTaxSettings } from '@app/frame/businessSettings'
+import { useBusinessSettingsStore } from '@app/frame/businessSettings'
 import { menuEntries, visibleMenu } from './menu'
 
 export function useMenu() {
   const session = useSessionStore()
   const desktop = isDesktopHost()
-  onMounted(() => void loadTaxSettings())
+  const businessSettings = useBusinessSettingsStore()
+  onMounted(() => void businessSettings.loadTaxSettings())
   const entries = computed(() =>
     visibleMenu(menuEntries, {
       // Read the user so that a permission reload re-filters the menu.

@@ -1,4 +1,4 @@
-import type { Endpoint, ResourceName } from '@api/moduleClients'
+import type { Endpoint, GetPath, ResourceName } from '@api/moduleClients'
 
 export type ColumnKind = 'text' | 'date' | 'datetime' | 'money' | 'number' | 'flag'
 
@@ -34,7 +34,7 @@ export interface ListScreen {
 export interface ReportVariant {
   label: string
   /** The report's path below the API, e.g. "reports/gst/gstr1". */
-  path: string
+  path: GetPath
   /** Export path base when it differs from `path`. */
   exportBase?: string
   exportFormats?: readonly ExportFormat[]

@@ -1,4 +1,4 @@
-import type { ResourceName } from '@api/moduleClients'
+import type { GetPath, ResourceName } from '@api/moduleClients'
 import type { Column, ExportFormat, ListScreen, RecordScreen, ReportScreen, ScreenSpec } from './screenTypes'
 
 // What each generic screen shows, by route name. A page file of the same name takes precedence.
@@ -56,7 +56,7 @@ const master = (resource: ResourceName, columns: readonly Column[] = MASTER_COLU
   columns,
 })
 
-const report = (path: string, exportFormats: readonly ExportFormat[] = ALL_EXPORTS, columns = REPORT_COLUMNS): ReportScreen => ({
+const report = (path: GetPath, exportFormats: readonly ExportFormat[] = ALL_EXPORTS, columns = REPORT_COLUMNS): ReportScreen => ({
   kind: 'report',
   variants: [{ label: '', path, exportFormats }],
   columns,

@@ -1,4 +1,4 @@
-import { apiClient } from '@shell/apiClient'
+import { requestEndpoint } from '@api/moduleClients'
 import { errorCode, responseBodyOf } from '@shell/apiError'
 import { readLoginAnswer } from '@shell/loginOutcome'
 import type { LoginSession } from '@shell/loginOutcome'
@@ -23,10 +23,8 @@ function serverMessage(body: unknown): string {
 export async function exchangeSsoToken(ssoToken: string, revokeOthers: boolean): Promise<SsoOutcome> {
   let body: unknown
   try {
-    const response = await apiClient.post('marketing/sso/exchange-token', {
-      sso_token: ssoToken,
-      device_type: 'web',
-      revoke_others: revokeOthers,
+    const response = await requestEndpoint('POST marketing/sso/exchange-token', {
+      data: { sso_token: ssoToken, device_type: 'web', revoke_others: revokeOthers },
     })
     body = response.data
   } catch (e) {

@@ -1,13 +1,10 @@
-import { onMounted, onUnmounted } from 'vue'
+import { useShortcut } from '@app/shortcuts/shortcuts'
 
-/** Ctrl (or Cmd) + Alt + Arrow Right / Left: next / previous tab. */
+/** Ctrl (or Cmd) + Alt + Arrow Right / Left: next / previous tab, also from inside a text field. */
 export function useTabKeys(move: (step: 1 | -1) => void): void {
-  const onKey = (e: KeyboardEvent) => {
-    if (!(e.ctrlKey || e.metaKey) || !e.altKey) return
-    if (e.key !== 'ArrowRight' && e.key !== 'ArrowLeft') return
-    e.preventDefault()
-    move(e.key === 'ArrowRight' ? 1 : -1)
-  }
-  onMounted(() => window.addEventListener('keydown', onKey))
-  onUnmounted(() => window.removeEventListener('keydown', onKey))
+  useShortcut({
+    matches: (e) => (e.ctrlKey || e.metaKey) && e.altKey && (e.key === 'ArrowRight' || e.key === 'ArrowLeft'),
+    run: (e) => move(e.key === 'ArrowRight' ? 1 : -1),
+    inTextFields: true,
+  })
 }

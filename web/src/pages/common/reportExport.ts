@@ -1,7 +1,7 @@
-import type { AxiosResponse } from 'axios'
-import { apiClient } from '@shell/apiClient'
 import { invokeCommand, isDesktopHost } from '@shell/bridge'
 import { toast } from '@shell/toasts'
+import { requestGetPath } from '@api/moduleClients'
+import type { ApiResponse } from '@api/moduleClients'
 import { cleanParams } from '@api/resourceClient'
 import type { QueryParams } from '@api/resourceClient'
 
@@ -37,7 +37,7 @@ function sanitizeName(name: string, fallback: string): string {
   return base && base !== '.' && base !== '..' ? base : fallback
 }
 
-function header(response: AxiosResponse, name: string): string | null {
+function header(response: ApiResponse, name: string): string | null {
   const value: unknown = response.headers?.[name.toLowerCase()]
   return typeof value === 'string' ? value : null
 }
@@ -60,7 +60,7 @@ function browserDownload(bytes: ArrayBuffer, name: string, type: string): void {
  */
 export async function exportReport(path: string, params: QueryParams = {}, fallbackName = 'export'): Promise<ExportResult> {
   try {
-    const response = await apiClient.get<ArrayBuffer>(path, { params: cleanParams(params), responseType: 'arraybuffer' })
+    const response = await requestGetPath<ArrayBuffer>(path, { params: cleanParams(params), responseType: 'arraybuffer' })
     if (response.status === 202) {
       toast('info', EXPORT_TOASTS.queued.summary, EXPORT_TOASTS.queued.detail, EXPORT_TOASTS.queued.life)
       return { kind: 'queued' }

@@ -1,18 +1,18 @@
 import { onUnmounted, ref, watch } from 'vue'
 import { useRoute } from 'vue-router'
-import { apiClient } from '@shell/apiClient'
 import { normalizeError } from '@shell/apiError'
-import { callEndpoint, resourceByName } from '@api/moduleClients'
-import { asPaginator, cleanParams, payload } from '@api/resourceClient'
+import { callEndpoint, getPath, resourceByName } from '@api/moduleClients'
+import type { GetPath } from '@api/moduleClients'
+import { asPaginator } from '@api/resourceClient'
 import type { Paginator, QueryParams, Row } from '@api/resourceClient'
 import type { Source } from '@app/routing/screenTypes'
 
 export const PAGE_SIZES = [15, 25, 50, 100] as const
 
 /** Rows of one source or plain GET path, for the generic list and report screens. */
-export function fetchRows(source: Source | { path: string }, params: QueryParams, routeParams: Record<string, unknown>, signal?: AbortSignal): Promise<Paginator<Row>> {
+export function fetchRows(source: Source | { path: GetPath }, params: QueryParams, routeParams: Record<string, unknown>, signal?: AbortSignal): Promise<Paginator<Row>> {
   if ('path' in source) {
-    return apiClient.get(source.path, { params: cleanParams(params), signal }).then((r) => asPaginator<Row>(payload(r.data)))
+    return getPath<unknown>(source.path, { params, signal }).then((answer) => asPaginator<Row>(answer))
   }
   if ('resource' in source) return resourceByName(source.resource).list(params, signal)
   const ids = (source.ids ?? []).map((name) => String(routeParams[name] ?? ''))
@@ -26,7 +26,7 @@ export interface ListFilters {
 }
 
 /** Server-paged rows with search and date filters; a newer request cancels the one in flight. */
-export function useListData(source: () => Source | { path: string }, fixed: () => Readonly<Record<string, string | number>> = () => ({})) {
+export function useListData(source: () => Source | { path: GetPath }, fixed: () => Readonly<Record<string, string | number>> = () => ({})) {
   const route = useRoute()
   const rows = ref<Row[]>([])
   const total = ref(0)

@@ -1,7 +1,7 @@
 import { onMounted, ref } from 'vue'
 import { useRoute } from 'vue-router'
-import { apiClient } from '@shell/apiClient'
 import { normalizeError } from '@shell/apiError'
+import { requestGetPath } from '@api/moduleClients'
 import { payload } from '@api/resourceClient'
 
 /** A report key may only name a report below "reports/": no other path can be reached through the query. */
@@ -25,7 +25,7 @@ export function useReportPrint() {
     }
     loading.value = true
     try {
-      const response = await apiClient.get(path, { params: filters })
+      const response = await requestGetPath(path, { params: filters })
       const answer = payload<Record<string, unknown> | string>(response.data)
       html.value = typeof answer === 'string' ? answer : typeof answer?.html === 'string' ? answer.html : ''
       if (!html.value) error.value = 'The report could not be prepared for printing.'

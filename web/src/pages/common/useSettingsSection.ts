@@ -4,7 +4,7 @@ import { toast } from '@shell/toasts'
 import { callEndpoint } from '@api/moduleClients'
 import { asPaginator } from '@api/resourceClient'
 import type { Row } from '@api/resourceClient'
-import { companySettingsSaved } from '@app/frame/businessSettings'
+import { useBusinessSettingsStore } from '@app/frame/businessSettings'
 import type { SettingsSection } from '@app/routing/screenTypes'
 import { editableFields } from './useRecordForm'
 import { useUnsavedChanges } from '@app/tabs/useUnsavedChanges'
@@ -24,6 +24,7 @@ export function useSettingsSection(section: () => SettingsSection) {
   const fields = computed(() => (document.value ? editableFields(document.value) : []))
   const dirty = computed(() => JSON.stringify(values.value) !== initial.value)
   useUnsavedChanges(dirty)
+  const businessSettings = useBusinessSettingsStore()
 
   function reset(from: Row): void {
     const next: Record<string, Value> = {}
@@ -63,7 +64,7 @@ export function useSettingsSection(section: () => SettingsSection) {
       document.value = typeof saved === 'object' && saved !== null ? saved : document.value
       if (document.value) reset(document.value)
       toast('success', 'Saved', 'Settings saved.', 3000)
-      if (s.key === 'company') await companySettingsSaved()
+      if (s.key === 'company') await businessSettings.companySettingsSaved()
     } catch (e) {
       toast('error', 'Not Saved', normalizeError(e).message, 5000)
     } finally {
