@@ -1,5 +1,6 @@
 import type { AxiosResponse, ResponseType } from 'axios'
 import { apiClient } from '@shell/apiClient'
+import { shareInFlight } from '@shell/inFlight'
 import { modules } from './endpointIndex'
 import { cachedResource, cleanParams, payload } from './resourceClient'
 import type { QueryParams, ResourceClient, Row } from './resourceClient'
@@ -76,7 +77,11 @@ export function requestEndpoint(endpoint: Endpoint, options: CallOptions = {}): 
 
 /** One listed endpoint, answering the payload under `data`. */
 export async function callEndpoint<T = unknown>(endpoint: Endpoint, options: CallOptions = {}): Promise<T> {
-  return payload<T>((await requestEndpoint(endpoint, options)).data)
+  const send = async () => payload<T>((await requestEndpoint(endpoint, options)).data)
+  // A plain read is shared with the same read already out; one its caller may cancel is not.
+  if (!endpoint.startsWith('GET ') || options.signal || options.headers || options.responseType) return send()
+  const key = `${endpointPath(splitEndpoint(endpoint).template, options.ids)}?${JSON.stringify(cleanParams(options.params))}`
+  return shareInFlight(key, send)
 }
 
 const allResources = new Map<string, ResourceClient<Row>>()

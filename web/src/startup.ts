@@ -3,8 +3,8 @@ import { createPinia } from 'pinia'
 import type { Pinia } from 'pinia'
 import PrimeVue from 'primevue/config'
 import ToastService from 'primevue/toastservice'
-import Aura from '@primeuix/themes/aura'
 import 'primeicons/primeicons.css'
+import { MerovaPreset } from './theme'
 import AppShell from '@shell/AppShell.vue'
 import { createAppRouter } from '@app/routing/router'
 import { useSessionStore } from '@shell/session'
@@ -32,7 +32,7 @@ export async function startApp(selector = '#app'): Promise<void> {
   const app = createApp(AppShell)
   app.use(pinia)
   app.use(createAppRouter(pinia))
-  app.use(PrimeVue, { theme: { preset: Aura } })
+  app.use(PrimeVue, { theme: { preset: MerovaPreset } })
   app.use(ToastService)
   app.mount(selector)
 }

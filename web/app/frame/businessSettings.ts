@@ -17,40 +17,39 @@ export const useBusinessSettingsStore = defineStore('businessSettings', () => {
   const companyLoaded = ref(false)
   const companyName = ref('')
 
-  let taxRequest: Promise<void> | null = null
-  let companyRequest: Promise<void> | null = null
+  // Bumped on reset, so an answer that lands after sign-out is dropped.
+  let generation = 0
 
-  function loadTaxSettings(force = false): Promise<void> {
-    if (taxRequest && !force) return taxRequest
-    taxRequest = adminApi
+  // Concurrent reads share one request (the API client does that); a failure is left as it was and
+  // a later page load asks again.
+  async function loadTaxSettings(force = false): Promise<void> {
+    if (taxLoaded.value && !force) return
+    const mine = generation
+    await adminApi
       .call('GET admin/settings/tax')
       .then((answer) => {
+        if (mine !== generation) return
         const tax: Record<string, unknown> = isRecord(answer) ? answer : {}
         taxEnabled.value = truthy(tax.tax_enabled)
         stateCode.value = typeof tax.state_code === 'string' ? tax.state_code : null
         taxLoaded.value = true
       })
-      .catch(() => {
-        // Left as it was; a later page load asks again.
-        taxRequest = null
-      })
-    return taxRequest
+      .catch(() => undefined)
   }
 
-  function loadCompanySettings(force = false): Promise<void> {
-    if (companyRequest && !force) return companyRequest
-    companyRequest = adminApi
+  async function loadCompanySettings(force = false): Promise<void> {
+    if (companyLoaded.value && !force) return
+    const mine = generation
+    await adminApi
       .call('GET admin/settings/company')
       .then((answer) => {
+        if (mine !== generation) return
         const company: Record<string, unknown> = isRecord(answer) ? answer : {}
         const name = company.name ?? company.company_name ?? company.business_name
         companyName.value = typeof name === 'string' ? name.trim() : ''
         companyLoaded.value = true
       })
-      .catch(() => {
-        companyRequest = null
-      })
-    return companyRequest
+      .catch(() => undefined)
   }
 
   /** After the company settings are saved: the tax state and the company name may have changed. */
@@ -59,8 +58,7 @@ export const useBusinessSettingsStore = defineStore('businessSettings', () => {
   }
 
   function reset(): void {
-    taxRequest = null
-    companyRequest = null
+    generation += 1
     taxLoaded.value = false
     taxEnabled.value = false
     stateCode.value = null
