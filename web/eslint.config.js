@@ -35,6 +35,21 @@ export default defineConfigWithVueTs(
     },
   },
   {
+    // Layers: the shell knows nothing above it; web/api sits just above the shell; offline wraps api.
+    files: ['shell/**/*.{ts,vue}'],
+    ignores: ['**/*.test.ts'],
+    rules: {
+      'no-restricted-imports': ['error', { patterns: [{ group: ['@api/*', '@offline/*', '@print/*', '@app/*', '@pages/*'], message: 'The shell is the bottom layer.' }] }],
+    },
+  },
+  {
+    files: ['api/**/*.{ts,vue}'],
+    ignores: ['**/*.test.ts'],
+    rules: {
+      'no-restricted-imports': ['error', { patterns: [{ group: ['@offline/*', '@print/*', '@app/*', '@pages/*'], message: 'web/api depends on the shell only.' }] }],
+    },
+  },
+  {
     files: ['e2e/**/*.{js,mjs,ts}', '*.config.{js,ts}'],
     languageOptions: { globals: { ...globals.node } },
   },
