@@ -1,8 +1,8 @@
 #include "store/lifecycle.h"
 
+#include "store/connection.h"
 #include "store/files.h"
 #include "store/keys.h"
-#include "store/schema.h"
 
 namespace merova {
 namespace {
@@ -40,7 +40,7 @@ Status unlock_store(StoreState& state, Vault& vault, std::int64_t tenant, const 
   auto db = sql::Db::open(store_keys::database_file(dir, tenant));
   if (!db) return fail(db.error());
   if (auto st = apply_key(*db, *key); !st) return st;
-  if (auto st = db->exec(kSchemaScript); !st) return st;
+  if (auto st = prepare_connection(*db); !st) return st;
   return state.swap_in(std::move(*db));
 }
 
