@@ -9,11 +9,12 @@
 // time is kept; ratios are encrypted / plain. Page-cache misses are the
 // engine's count for the fastest encrypted run.
 //
-//   bench_store [--rows=N] [--repeats=R] [--unlock-rows=M]
+//   bench_store [--rows=N] [--repeats=R] [--unlock-rows=M] [--max-cache-mib=C]
 //
 // --rows: rows of the queried resource (default 200000, about 1 KB each).
 // --unlock-rows: also measure unlocking a file of M rows written without the
 // list indexes, which the unlock then builds (default 0: skipped).
+// --max-cache-mib: the page cache's upper bound on both sides.
 #include "lib/dispatcher.h"
 #include "platform/vault_memory.h"
 #include "store/commands.h"
@@ -59,7 +60,8 @@ double wall_ms() {
 
 // A dispatcher with the store commands over one StoreState.
 struct Side {
-  Side(Vault& vault, std::filesystem::path dir, bool encrypted) : dir(std::move(dir)), encrypted(encrypted) {
+  Side(Vault& vault, std::filesystem::path dir, bool encrypted, StoreSettings settings)
+      : dir(std::move(dir)), encrypted(encrypted), state(settings) {
     register_store_commands(dispatcher, state, vault);
   }
   Json call(const std::string& name, const Json& args) {
@@ -80,7 +82,7 @@ struct Side {
       return;
     }
     auto db = sql::Db::open(dir / ("plain_" + std::to_string(tenant) + ".db"));
-    if (!db || !prepare_connection(*db) || !state.swap_in(std::move(*db))) std::abort();
+    if (!db || !prepare_connection(*db, state.settings()) || !state.swap_in(std::move(*db))) std::abort();
   }
   // Runs `sql` and reads one integer.
   std::int64_t scalar(const char* sql) {
@@ -231,10 +233,12 @@ int main(int argc, char** argv) {
   const int rows = int_flag(argc, argv, "--rows", 200000);
   const int repeats = int_flag(argc, argv, "--repeats", 5);
   const int unlock_rows = int_flag(argc, argv, "--unlock-rows", 0);
+  StoreSettings settings;
+  settings.max_cache_kib = int_flag(argc, argv, "--max-cache-mib", static_cast<int>(settings.max_cache_kib / 1024)) * 1024LL;
 
   const auto dir = make_temp_dir();
   MemoryVault vault;  // passphrase mode: the vault is never asked
-  Side enc(vault, dir, true), plain(vault, dir, false);
+  Side enc(vault, dir, true, settings), plain(vault, dir, false, settings);
   enc.reopen();
   plain.reopen();
   std::fprintf(stderr, "seeding %d rows into each database...\n", rows);

@@ -40,7 +40,7 @@ Status unlock_store(StoreState& state, Vault& vault, std::int64_t tenant, const 
   auto db = sql::Db::open(store_keys::database_file(dir, tenant));
   if (!db) return fail(db.error());
   if (auto st = apply_key(*db, *key); !st) return st;
-  if (auto st = prepare_connection(*db); !st) return st;
+  if (auto st = prepare_connection(*db, state.settings()); !st) return st;
   return state.swap_in(std::move(*db));
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "lib/result.h"
+#include "store/connection.h"
 #include "store/sqlite.h"
 
 #include <exception>
@@ -23,7 +24,7 @@ inline constexpr const char* kLockedText = "Local store is locked.";
 
 class StoreState {
  public:
-  StoreState() = default;
+  explicit StoreState(StoreSettings settings = {}) : settings_(settings) {}
   StoreState(const StoreState&) = delete;
   StoreState& operator=(const StoreState&) = delete;
 
@@ -56,7 +57,11 @@ class StoreState {
   // False when poisoned, else whether a connection is open.
   bool is_unlocked();
 
+  // How each connection is set up; fixed for the state's lifetime.
+  const StoreSettings& settings() const { return settings_; }
+
  private:
+  const StoreSettings settings_;
   std::mutex mu_;
   std::optional<sql::Db> db_;
   bool poisoned_ = false;
