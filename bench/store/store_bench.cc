@@ -82,7 +82,10 @@ struct Side {
       return;
     }
     auto db = sql::Db::open(dir / ("plain_" + std::to_string(tenant) + ".db"));
-    if (!db || !prepare_connection(*db, state.settings()) || !state.swap_in(std::move(*db))) std::abort();
+    if (!db || !prepare_connection(*db, state.settings()) || !build_live_indexes(*db) ||
+        !state.swap_in(std::move(*db))) {
+      std::abort();
+    }
   }
   // Runs `sql` and reads one integer.
   std::int64_t scalar(const char* sql) {
@@ -217,12 +220,26 @@ void measure_unlock_build(Side& enc, int rows) {
   std::fprintf(stderr, "seeding %d rows without the list indexes...\n", rows);
   seed(enc, "sales/invoices", rows);
   enc.state.lock();
-  for (const char* label : {"first unlock (builds indexes)", "second unlock"}) {
-    const double w0 = wall_ms(), c0 = thread_cpu_ms();
-    enc.reopen(kOld);
-    std::printf("unlock of a %d-row file, %-30s wall %8.1f ms, cpu %8.1f ms\n", rows, label, wall_ms() - w0,
-                thread_cpu_ms() - c0);
-  }
+  const Json page = {{"tenantId", kOld}, {"resource", "sales/invoices"}, {"spec", Json::object()}};
+  double w0 = wall_ms(), c0 = thread_cpu_ms();
+  enc.reopen(kOld);
+  std::printf("unlock of a %d-row file lacking the list indexes: wall %8.1f ms, cpu %8.1f ms\n", rows, wall_ms() - w0,
+              thread_cpu_ms() - c0);
+  w0 = wall_ms(), c0 = thread_cpu_ms();
+  enc.call("store_query", page);
+  std::printf("  first default page while they are built:       wall %8.1f ms, cpu %8.1f ms\n", wall_ms() - w0,
+              thread_cpu_ms() - c0);
+  enc.state.index_builder().wait();
+  std::printf("  background build done %8.1f ms after the unlock returned\n", wall_ms() - w0);
+  w0 = wall_ms(), c0 = thread_cpu_ms();
+  enc.call("store_query", page);
+  std::printf("  next default page:                             wall %8.1f ms, cpu %8.1f ms\n", wall_ms() - w0,
+              thread_cpu_ms() - c0);
+  enc.state.lock();
+  w0 = wall_ms(), c0 = thread_cpu_ms();
+  enc.reopen(kOld);
+  std::printf("second unlock, nothing to build:                 wall %8.1f ms, cpu %8.1f ms\n", wall_ms() - w0,
+              thread_cpu_ms() - c0);
 }
 
 }  // namespace
@@ -244,6 +261,9 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "seeding %d rows into each database...\n", rows);
   seed(enc, "sales/invoices", rows);
   seed(plain, "sales/invoices", rows);
+  // As at the next session: the cache is sized for the seeded file.
+  enc.reopen();
+  plain.reopen();
 
   const std::pair<const char*, Json> queries[] = {
       {"default page", Json::object()},

@@ -27,12 +27,15 @@ inline constexpr const char* kSchemaScript =
 // additive: a file that lacks them gains them at its next unlock, and a
 // version that only knows the script above opens a file that has them (and
 // keeps them up to date, as it does any index).
-inline constexpr const char* kLiveIndexScript =
+inline constexpr const char* kLiveIndexNames[] = {"ix_records_live_list", "ix_records_live_party",
+                                                  "ix_records_live_cursor"};
+inline constexpr const char* kLiveIndexStatements[] = {
     "CREATE INDEX IF NOT EXISTS ix_records_live_list ON records(tenant_id, resource, doc_date, id) "
-    "WHERE deleted_at IS NULL;"
+    "WHERE deleted_at IS NULL",
     "CREATE INDEX IF NOT EXISTS ix_records_live_party ON records(tenant_id, resource, party_id, doc_date, id) "
-    "WHERE deleted_at IS NULL;"
+    "WHERE deleted_at IS NULL",
     "CREATE INDEX IF NOT EXISTS ix_records_live_cursor ON records(tenant_id, resource, updated_at, id) "
-    "WHERE deleted_at IS NULL;";
+    "WHERE deleted_at IS NULL",
+};
 
 }  // namespace merova

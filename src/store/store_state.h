@@ -10,6 +10,7 @@
 
 #include "lib/result.h"
 #include "store/connection.h"
+#include "store/index_builder.h"
 #include "store/sqlite.h"
 
 #include <exception>
@@ -51,7 +52,8 @@ class StoreState {
   // `kPoisonedText` (and closes `db`) when poisoned.
   Status swap_in(sql::Db db);
 
-  // Closes the open connection, if any, unless poisoned.
+  // Closes the open connection, if any, unless poisoned, and stops a
+  // background index build.
   void lock();
 
   // False when poisoned, else whether a connection is open.
@@ -60,11 +62,15 @@ class StoreState {
   // How each connection is set up; fixed for the state's lifetime.
   const StoreSettings& settings() const { return settings_; }
 
+  // Builds missing live-row indexes of large files in the background.
+  IndexBuilder& index_builder() { return index_builder_; }
+
  private:
   const StoreSettings settings_;
   std::mutex mu_;
   std::optional<sql::Db> db_;
   bool poisoned_ = false;
+  IndexBuilder index_builder_;  // destroyed (stopped) before the connection closes
 };
 
 }  // namespace merova

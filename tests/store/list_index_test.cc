@@ -53,6 +53,7 @@ TEST(LiveIndexes, CountAndPageStatementsUseThem) {
   TempDir dir;
   sql::Db db = open_keyed(dir, 1, nullptr);
   ASSERT_TRUE(prepare_connection(db).ok());
+  ASSERT_TRUE(build_live_indexes(db).ok());
   struct Case {
     const char* name;
     Json spec;
@@ -95,22 +96,26 @@ Json ids_of(const Json& result) {
   return ids;
 }
 
+// Tenant `tenant`'s file as the previous version wrote it: the specified
+// schema alone, three live rows and a deleted one; its key in `vault`.
+void write_previous_version_file(const TempDir& dir, MemoryVault& vault, std::int64_t tenant) {
+  ASSERT_TRUE(vault.write(store_keys::kKeyService, store_keys::vault_account(tenant), kKey).ok());
+  sql::Db old = open_keyed(dir, tenant, kSchemaScript);
+  auto insert = old.prepare(
+      "INSERT INTO records (tenant_id, resource, id, updated_at, doc_date, party_id, deleted_at, record)"
+      " VALUES (?1, 'r', 1, 'u3', '2024-01-02', 7, NULL, '{\"n\":1}'), (?1, 'r', 2, 'u1', '2024-01-03', 8, NULL, '{\"n\":2}'),"
+      " (?1, 'r', 3, 'u2', '2024-01-01', 7, 'gone', '{\"n\":3}'), (?1, 'r', 4, 'u4', '2024-01-01', 7, NULL, '{\"n\":4}')");
+  ASSERT_TRUE(insert.ok()) << insert.error();
+  ASSERT_TRUE(insert->bind(1, tenant).ok());
+  ASSERT_TRUE(insert->run().ok());
+  EXPECT_TRUE(live_indexes(old).empty());
+}
+
 TEST(LiveIndexes, FileOfThePreviousVersionGainsThemAndKeepsItsData) {
   TempDir dir;
   MemoryVault vault;
   constexpr std::int64_t kTenant = 5;
-  ASSERT_TRUE(vault.write(store_keys::kKeyService, store_keys::vault_account(kTenant), kKey).ok());
-  {
-    // Written with the specified schema alone, as the previous version did.
-    sql::Db old = open_keyed(dir, kTenant, kSchemaScript);
-    ASSERT_TRUE(old.exec("INSERT INTO records (tenant_id, resource, id, updated_at, doc_date, party_id, deleted_at, record)"
-                         " VALUES (5, 'r', 1, 'u3', '2024-01-02', 7, NULL, '{\"n\":1}'),"
-                         " (5, 'r', 2, 'u1', '2024-01-03', 8, NULL, '{\"n\":2}'),"
-                         " (5, 'r', 3, 'u2', '2024-01-01', 7, 'gone', '{\"n\":3}'),"
-                         " (5, 'r', 4, 'u4', '2024-01-01', 7, NULL, '{\"n\":4}')")
-                    .ok());
-    EXPECT_TRUE(live_indexes(old).empty());
-  }
+  write_previous_version_file(dir, vault, kTenant);
   StoreHarness store(vault);
   ASSERT_TRUE(store.call("store_unlock", {{"tenantId", kTenant}, {"dataDir", dir.str()}}).ok());
   auto query = [&](Json spec) {
@@ -145,6 +150,43 @@ TEST(LiveIndexes, FileOfThePreviousVersionGainsThemAndKeepsItsData) {
   EXPECT_EQ(r.at("total"), 3);
   EXPECT_EQ(ids_of(query({{"partyIds", {7}}})), Json({6}));
   EXPECT_EQ(ids_of(query({{"sortBy", "updated_at"}})), Json({6, 3, 2}));
+}
+
+TEST(LiveIndexes, LargeFilesGetThemInTheBackgroundWithoutLosingData) {
+  TempDir dir;
+  MemoryVault vault;
+  StoreSettings settings;
+  settings.inline_index_build_max_kib = 0;  // every file counts as large
+  StoreHarness store(vault, settings);
+  const std::int64_t tenants[] = {5, 6};
+  for (auto t : tenants) write_previous_version_file(dir, vault, t);
+  auto unlock = [&](std::int64_t t) { return store.call("store_unlock", {{"tenantId", t}, {"dataDir", dir.str()}}); };
+  auto page = [&](std::int64_t t) {
+    return ok_value(store.call("store_query", {{"tenantId", t}, {"resource", "r"}, {"spec", Json::object()}}));
+  };
+  auto live_count = [&] {
+    return store.scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'ix_records_live_%'");
+  };
+
+  // Locking, or unlocking another tenant, while a build may be running
+  // stops it cleanly; the next unlock of that file starts it again.
+  ASSERT_TRUE(unlock(5).ok());
+  store.state().lock();
+  ASSERT_TRUE(unlock(5).ok());
+  ASSERT_TRUE(unlock(6).ok());
+  EXPECT_EQ(ids_of(page(6)), Json({2, 1, 4}));  // whether built yet or not
+  store.state().index_builder().wait();
+  EXPECT_EQ(live_count(), "3");
+  for (auto t : tenants) {
+    SCOPED_TRACE(t);
+    ASSERT_TRUE(unlock(t).ok());
+    store.state().index_builder().wait();
+    EXPECT_EQ(live_count(), "3");
+    EXPECT_EQ(store.scalar("PRAGMA integrity_check"), "ok");
+    auto r = page(t);
+    EXPECT_EQ(ids_of(r), Json({2, 1, 4}));
+    EXPECT_EQ(r.at("total"), 3);
+  }
 }
 
 TEST(StoreSettings, CacheIsSizedToTheFileWithinBounds) {
