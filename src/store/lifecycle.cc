@@ -1,28 +1,10 @@
 #include "store/lifecycle.h"
 
+#include "store/connection.h"
 #include "store/files.h"
 #include "store/keys.h"
-#include "store/schema.h"
 
 namespace merova {
-namespace {
-
-// Applies the raw key and proves it opens the file.
-Status apply_key(sql::Db& db, const SecretText& key) {
-  SecretText statement;
-  statement.reserve(key.size() + 32);
-  statement.append("PRAGMA key = \"x'");
-  statement.append(key.view());
-  statement.append("'\";");
-  if (auto st = db.exec(statement.c_str()); !st) return st;
-  auto verify = db.prepare("SELECT count(*) FROM sqlite_master");
-  if (!verify) return fail(kWrongKeyText);
-  auto row = verify->step();
-  if (!row || !*row) return fail(kWrongKeyText);
-  return ok_status();
-}
-
-}  // namespace
 
 Status unlock_store(StoreState& state, Vault& vault, std::int64_t tenant, const std::string* passphrase,
                     const std::string* data_dir) {
@@ -37,11 +19,23 @@ Status unlock_store(StoreState& state, Vault& vault, std::int64_t tenant, const 
   // the vault cannot be this file's key.
   if (!store_keys::is_key_text(key->view())) return fail(kWrongKeyText);
 
-  auto db = sql::Db::open(store_keys::database_file(dir, tenant));
+  const auto path = store_keys::database_file(dir, tenant);
+  auto db = sql::Db::open(path);
   if (!db) return fail(db.error());
   if (auto st = apply_key(*db, *key); !st) return st;
-  if (auto st = db->exec(kSchemaScript); !st) return st;
-  return state.swap_in(std::move(*db));
+  auto file_kib = prepare_connection(*db, state.settings());
+  if (!file_kib) return fail(file_kib.error());
+  auto missing = live_indexes_missing(*db);
+  if (!missing) return fail(missing.error());
+  // A small file gets its indexes at once; building them for a large one
+  // takes seconds, which the unlock does not wait for.
+  const bool in_background = *missing && *file_kib > state.settings().inline_index_build_max_kib;
+  if (*missing && !in_background) {
+    if (auto st = build_live_indexes(*db); !st) return st;
+  }
+  if (auto st = state.swap_in(std::move(*db)); !st) return st;
+  if (in_background) state.index_builder().start(path, std::move(*key), state.settings());
+  return ok_status();
 }
 
 }  // namespace merova

@@ -11,14 +11,14 @@
 
 namespace merova {
 
-inline constexpr const char* kWrongKeyText = "Could not open the local data store (wrong key or corrupt file).";
-
 // Opens tenant `tenant`'s database in the data directory (`data_dir` when
 // not blank, else the application data directory) with its key: derived
 // from `passphrase` when that is given and not empty, else from the vault.
 // All the slow work happens before `state`'s mutex is taken; the mutex is
-// held only to swap the connection. On failure `state` is unchanged (a key
-// or salt created on the way stays). Pointers may be null (absent).
+// held only to swap the connection. Live-row indexes a large file lacks are
+// built afterwards in the background (see IndexBuilder). On failure `state`
+// is unchanged (a key or salt created on the way stays). Pointers may be
+// null (absent).
 Status unlock_store(StoreState& state, Vault& vault, std::int64_t tenant, const std::string* passphrase,
                     const std::string* data_dir);
 

@@ -22,4 +22,20 @@ inline constexpr const char* kSchemaScript =
     "error TEXT, server_invoice_id TEXT, created_at TEXT NOT NULL DEFAULT (datetime('now')));"
     "CREATE INDEX IF NOT EXISTS ix_pending_sales_drain ON pending_sales(tenant_id, status, seq);";
 
+// Indexes over live rows only, beside the ones above, so that the list
+// queries count and page without visiting every row's table page. They are
+// additive: a file that lacks them gains them at its next unlock, and a
+// version that only knows the script above opens a file that has them (and
+// keeps them up to date, as it does any index).
+inline constexpr const char* kLiveIndexNames[] = {"ix_records_live_list", "ix_records_live_party",
+                                                  "ix_records_live_cursor"};
+inline constexpr const char* kLiveIndexStatements[] = {
+    "CREATE INDEX IF NOT EXISTS ix_records_live_list ON records(tenant_id, resource, doc_date, id) "
+    "WHERE deleted_at IS NULL",
+    "CREATE INDEX IF NOT EXISTS ix_records_live_party ON records(tenant_id, resource, party_id, doc_date, id) "
+    "WHERE deleted_at IS NULL",
+    "CREATE INDEX IF NOT EXISTS ix_records_live_cursor ON records(tenant_id, resource, updated_at, id) "
+    "WHERE deleted_at IS NULL",
+};
+
 }  // namespace merova

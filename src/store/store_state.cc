@@ -13,6 +13,7 @@ Status StoreState::swap_in(sql::Db db) {
 }
 
 void StoreState::lock() {
+  index_builder_.stop();
   std::lock_guard guard(mu_);
   if (!poisoned_) db_.reset();
 }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "lib/result.h"
+#include "store/connection.h"
+#include "store/index_builder.h"
 #include "store/sqlite.h"
 
 #include <exception>
@@ -23,7 +25,7 @@ inline constexpr const char* kLockedText = "Local store is locked.";
 
 class StoreState {
  public:
-  StoreState() = default;
+  explicit StoreState(StoreSettings settings = {}) : settings_(settings) {}
   StoreState(const StoreState&) = delete;
   StoreState& operator=(const StoreState&) = delete;
 
@@ -50,16 +52,25 @@ class StoreState {
   // `kPoisonedText` (and closes `db`) when poisoned.
   Status swap_in(sql::Db db);
 
-  // Closes the open connection, if any, unless poisoned.
+  // Closes the open connection, if any, unless poisoned, and stops a
+  // background index build.
   void lock();
 
   // False when poisoned, else whether a connection is open.
   bool is_unlocked();
 
+  // How each connection is set up; fixed for the state's lifetime.
+  const StoreSettings& settings() const { return settings_; }
+
+  // Builds missing live-row indexes of large files in the background.
+  IndexBuilder& index_builder() { return index_builder_; }
+
  private:
+  const StoreSettings settings_;
   std::mutex mu_;
   std::optional<sql::Db> db_;
   bool poisoned_ = false;
+  IndexBuilder index_builder_;  // destroyed (stopped) before the connection closes
 };
 
 }  // namespace merova

@@ -51,7 +51,9 @@ inline bool private_keyring_expected() { return std::getenv("MEROVA_TEST_ROOT") 
 // A dispatcher with the store commands over `vault`.
 class StoreHarness {
  public:
-  explicit StoreHarness(Vault& vault) { register_store_commands(dispatcher_, state_, vault); }
+  explicit StoreHarness(Vault& vault, StoreSettings settings = {}) : state_(settings) {
+    register_store_commands(dispatcher_, state_, vault);
+  }
 
   Outcome call(const std::string& name, const Json& args = Json::object()) {
     std::optional<Outcome> result;
