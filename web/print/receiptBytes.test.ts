@@ -195,8 +195,13 @@ describe('buildReceiptBytes, compared byte for byte', () => {
 
 // Splits a receipt into its printed lines, dropping the control sequences.
 function printedLines(bytes: Uint8Array): string[] {
-  const text = String.fromCharCode(...bytes).replace(/\x1b[@]|\x1b[aE][\x00-\x01]|\x1d!.|\x1dV./gs, '')
-  return text.split('\n')
+  const kept: number[] = []
+  for (let i = 0; i < bytes.length; i++) {
+    if (bytes[i] === 0x1b) i += bytes[i + 1] === 0x40 ? 1 : 2
+    else if (bytes[i] === 0x1d) i += 2
+    else kept.push(bytes[i])
+  }
+  return String.fromCharCode(...kept).split('\n')
 }
 
 describe('buildReceiptBytes over the table of slips', () => {
