@@ -16,7 +16,8 @@ function deps(isDesktop: boolean) {
 describe('report preview', () => {
   const pdf = new Blob(['%PDF-1.7'], { type: 'application/pdf' })
   registerReportPreview('sales-register', { title: 'Sales Register', exportPdf: async () => ({ status: 200, data: pdf }) })
-  registerReportPreview('stock-summary', { title: 'Stock Summary', exportPdf: async () => ({ status: 202, data: pdf }) })
+  registerReportPreview('stock-summary', { title: 'Stock Summary', exportPdf: async () => ({ status: 202, data: null }) })
+  registerReportPreview('ledger', { title: 'Ledger', exportPdf: async () => ({ status: 404, data: pdf }) })
   registerReportPreview('day-book', { title: 'Day Book', exportPdf: async () => { throw new Error('500') } })
   const path = reportPreviewPath('sales-register', { from: '2026-04-01', to: '2026-04-30' })
 
@@ -27,7 +28,8 @@ describe('report preview', () => {
   it.each<[string, boolean, string, string | undefined, string]>([
     ['desktop, registered, 2xx file: PDF preview with the report title', true, 'sales-register', undefined, 'pdf Sales Register'],
     ['desktop, given title wins', true, 'sales-register', 'April sales', 'pdf April sales'],
-    ['desktop, another status', true, 'stock-summary', undefined, 'open /x'],
+    ['desktop, 2xx without a file (queued)', true, 'stock-summary', undefined, 'open /x'],
+    ['desktop, another status', true, 'ledger', undefined, 'open /x'],
     ['desktop, an error', true, 'day-book', undefined, 'open /x'],
     ['desktop, no entry', true, 'gstr-1', undefined, 'open /x'],
     ['browser always opens the path', false, 'sales-register', undefined, 'open /x'],
