@@ -3,7 +3,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import PrimeVue from 'primevue/config'
 import PrinterSettingsPanel from './PrinterSettingsPanel.vue'
-import { installFakeBridge, removeBridge } from '../shell/testing/fakeBridge'
+import { installFakeBridge, removeBridge } from '@shell/testing/fakeBridge'
 
 function mountPanel() {
   const pinia = createPinia()

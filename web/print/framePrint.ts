@@ -1,5 +1,5 @@
 // Printing through the system dialog from a hidden frame, and opening preview windows.
-import { invokeCommand, isDesktopHost } from '../shell/bridge'
+import { invokeCommand, isDesktopHost } from '@shell/bridge'
 import { PREVIEW_WINDOW_NAME, previewPopupFeatures, stripAutoPrintScripts } from './previewHtml'
 
 function hiddenFrame(): HTMLIFrameElement {

@@ -1,6 +1,6 @@
 // Reading and writing the printer's per-device settings.
 import { z } from 'zod'
-import { POS_PAPER_WIDTH_KEY, POS_PRINTER_BAUD_KEY, POS_PRINTER_DEVICE_KEY, POS_PRINT_SILENT_KEY } from './printStorageKeys'
+import { POS_PAPER_WIDTH_KEY, POS_PRINTER_BAUD_KEY, POS_PRINTER_DEVICE_KEY, POS_PRINT_SILENT_KEY } from '@shell/storageKeys'
 import type { PrinterDescriptor } from './printerTypes'
 
 export type PaperWidth = '80' | '58'

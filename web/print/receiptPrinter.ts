@@ -1,6 +1,6 @@
 // The page-wide receipt printer, built on what this page offers.
 import { defineStore } from 'pinia'
-import { invokeCommand, isDesktopHost } from '../shell/bridge'
+import { invokeCommand, isDesktopHost } from '@shell/bridge'
 import { readBaudRate } from './printerSettings'
 import type { PrinterEnvironment, SerialLike, UsbLike } from './printerTypes'
 import { createReceiptPrinter } from './receiptPrinterService'

@@ -4,7 +4,7 @@ import { createDriver, listHostPrinters } from './printerDrivers'
 import { NO_PRINTER_CONNECTED, UNSUPPORTED_TEXT, friendlyPrinterError, isCancelledChoice } from './printerErrors'
 import { readDescriptor, readPaperWidth, readSilent, widthChars as columnsFor } from './printerSettings'
 import type { PaperWidth } from './printerSettings'
-import { POS_PAPER_WIDTH_KEY, POS_PRINTER_DEVICE_KEY, POS_PRINT_SILENT_KEY } from './printStorageKeys'
+import { POS_PAPER_WIDTH_KEY, POS_PRINTER_DEVICE_KEY, POS_PRINT_SILENT_KEY } from '@shell/storageKeys'
 import type { PrinterDriver, PrinterEntry, PrinterEnvironment, PrinterKind } from './printerTypes'
 
 export type PrinterStatus = 'idle' | 'connecting' | 'ready' | 'printing' | 'error'

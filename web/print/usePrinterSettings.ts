@@ -1,7 +1,7 @@
 // The printer settings page: re-attach, list, choose, options and the test slip.
 import { onMounted, ref } from 'vue'
 import { storeToRefs } from 'pinia'
-import { toast } from '../shell/toasts'
+import { toast } from '@shell/toasts'
 import { errorMessage } from './printerErrors'
 import { buildTestSlipBytes } from './receiptBytes'
 import { useReceiptPrinter } from './receiptPrinter'
