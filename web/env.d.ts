@@ -5,6 +5,8 @@ interface ImportMetaEnv {
   readonly VITE_API_BASE_URL?: string
   readonly VITE_SITE_URL?: string
   readonly VITE_WORKSPACE_TABS?: string
+  /** "1" only in end-to-end test builds. */
+  readonly VITE_E2E_HOOKS?: string
 }
 
 interface ImportMeta {

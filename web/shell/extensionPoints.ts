@@ -1,7 +1,7 @@
 // The places features plug into the shell. Features do not register themselves on import: the
 // composition root (src/startup.ts) wires each one explicitly, so this list and that file tell
 // the whole story.
-import { shallowRef } from 'vue'
+import { shallowReactive, shallowRef } from 'vue'
 import type { Component } from 'vue'
 
 // --- Session-reset hooks: drop tenant data on sign-out or a tenant switch, in registration order.
@@ -77,4 +77,11 @@ export const paletteComponent = shallowRef<Component | null>(null)
 
 export function providePalette(component: Component | null): void {
   paletteComponent.value = component
+}
+
+// --- Shell overlays: components rendered once beside every page (the print preview dialog).
+export const shellOverlays = shallowReactive<Component[]>([])
+
+export function registerShellOverlay(component: Component): void {
+  if (!shellOverlays.includes(component)) shellOverlays.push(component)
 }

@@ -12,3 +12,11 @@ export const SIDEBAR_OPEN_KEY = 'sidebar.userOpen'
 export const COMPANY_NUDGE_DISMISSED_KEY = 'company_nudge_dismissed'
 /** Local storage: the documents chosen for bulk printing. */
 export const BULK_PRINT_JOB_KEY = 'merova-bulk-print-job'
+/** Local storage: "1" or "0", receipts go straight to the remembered printer. */
+export const POS_PRINT_SILENT_KEY = 'pos_print_silent'
+/** Local storage: JSON of the remembered receipt printer. */
+export const POS_PRINTER_DEVICE_KEY = 'pos_printer_device'
+/** Local storage: receipt roll width in millimetres, "80" or "58". */
+export const POS_PAPER_WIDTH_KEY = 'pos_paper_width'
+/** Local storage: baud rate of a serial receipt printer (no screen writes it). */
+export const POS_PRINTER_BAUD_KEY = 'pos_printer_baud'

@@ -8,7 +8,10 @@ import { MerovaPreset } from './theme'
 import AppShell from '@shell/AppShell.vue'
 import { createAppRouter } from '@app/routing/router'
 import { useSessionStore } from '@shell/session'
-import { registerSessionResetHook } from '@shell/extensionPoints'
+import { registerSessionResetHook, registerShellMountTask, registerShellOverlay } from '@shell/extensionPoints'
+import PrintPreviewDialog from '@print/PrintPreviewDialog.vue'
+import { useReceiptPrinter } from '@print/receiptPrinter'
+import { installPrintTestHooks } from '@print/printTestHooks'
 import { clearWorkspaceTabs } from '@app/tabs/workspaceTabs'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
 
@@ -19,6 +22,10 @@ export function wireFeatures(pinia: Pinia): void {
   wired = true
   registerSessionResetHook(clearWorkspaceTabs)
   registerSessionResetHook(() => useBusinessSettingsStore(pinia).reset())
+  registerShellOverlay(PrintPreviewDialog)
+  // The remembered receipt printer is re-attached whenever the shell mounts.
+  registerShellMountTask(() => void useReceiptPrinter(pinia).reconnect())
+  installPrintTestHooks(pinia)
 }
 
 /** Restore the session, load permissions when signed in, then mount. */

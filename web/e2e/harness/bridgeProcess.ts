@@ -15,8 +15,8 @@ export interface BridgeProcess {
   close(): Promise<void>
 }
 
-/** `merova-bridge` in a private home, data folder and keyring session. */
-export function startBridge(): BridgeProcess {
+/** `merova-bridge` in a private home, data folder and keyring session; `extraEnv` adds e.g. a private CUPS_SERVER. */
+export function startBridge(extraEnv: NodeJS.ProcessEnv = {}): BridgeProcess {
   mkdirSync(tmpRoot, { recursive: true })
   const home = mkdtempSync(join(tmpRoot, 'bridge-home-'))
   const runtime = join(home, 'run')
@@ -32,6 +32,7 @@ export function startBridge(): BridgeProcess {
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_RUNTIME_DIR: runtime,
     TMPDIR: home,
+    ...extraEnv,
   }
   const child: ChildProcessWithoutNullStreams = spawn(keyringWrapper, [bridgePath], { env, stdio: 'pipe' })
   const pending = new Map<number, (reply: BridgeReply) => void>()

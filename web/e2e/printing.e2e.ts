@@ -1,0 +1,163 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { buildReceiptBytes, buildTestSlipBytes } from '../print/receiptBytes'
+import type { ReceiptSlip } from '../print/receiptSlip'
+import { signIn } from './harness/appPage'
+import { launchBrowser } from './harness/browser'
+import type { BrowserSession } from './harness/browser'
+import { startBridge } from './harness/bridgeProcess'
+import type { BridgeProcess } from './harness/bridgeProcess'
+import { SKIP_NO_CUPS, cupsAvailable, startPrivateCups } from './harness/cups'
+import type { PrivateCups } from './harness/cups'
+import { emitHostEvent, installDesktopBridge } from './harness/desktop'
+import { SKIP_NO_BRIDGE, SKIP_NO_SERVICE, bridgeAvailable, serviceAvailable } from './harness/paths'
+
+const QUEUE = 'MerovaReceipt'
+const OTHER = 'Kitchen'
+const CLOCK = new Date(2026, 11, 16, 16, 5, 0)
+
+function skipReason(): string | null {
+  if (!serviceAvailable()) return SKIP_NO_SERVICE
+  if (!bridgeAvailable()) return SKIP_NO_BRIDGE
+  if (!cupsAvailable()) return SKIP_NO_CUPS
+  return null
+}
+
+const reason = skipReason()
+if (reason) console.warn(`[e2e] skipping receipt printing tests: ${reason}`)
+
+const slip: ReceiptSlip = {
+  companyName: 'Asha Stores',
+  reference: 'OFF-3F2A9C',
+  date: CLOCK.toISOString(),
+  partyName: 'Walk-in',
+  partyPhone: null,
+  lines: [
+    { name: 'Chai ₹10 चाय', qty: 2, unitPrice: 10, lineTotal: 20 },
+    { name: 'Basmati Rice Premium Long Grain 5kg Bag', qty: 1.5, unitPrice: 120, lineTotal: 180 },
+  ],
+  subtotal: 200,
+  taxTotal: 9.5,
+  fare: 0,
+  discount: 12,
+  roundOff: 0.5,
+  grandTotal: 210,
+  payments: [{ name: 'Cash', amount: 210 }],
+  changeDue: 40,
+  lineCount: 2,
+  totalQty: 3.5,
+  offline: true,
+}
+
+describe.skipIf(reason !== null)('receipt printing in the desktop app through a private CUPS queue', () => {
+  const origin = inject('serviceOrigin')
+  let cups: PrivateCups
+  let browser: BrowserSession
+  let bridge: BridgeProcess
+  let page: Page
+
+  beforeAll(async () => {
+    cups = await startPrivateCups()
+  })
+
+  afterAll(async () => {
+    await cups?.stop()
+  })
+
+  beforeEach(async () => {
+    cups.addQueue(OTHER, { isDefault: true })
+    cups.addQueue(QUEUE)
+    browser = await launchBrowser()
+    bridge = startBridge({ CUPS_SERVER: cups.server })
+    await installDesktopBridge(browser.context, bridge)
+    page = await browser.context.newPage()
+    await page.clock.setFixedTime(CLOCK)
+    await signIn(page, origin)
+  })
+
+  afterEach(async () => {
+    await browser?.close()
+    await bridge?.close()
+    for (const q of [QUEUE, OTHER]) {
+      try {
+        cups.removeQueue(q)
+      } catch {
+        // removed by the test
+      }
+    }
+  })
+
+  const panel = () => page.getByTestId('printer-settings')
+  const rawJobs = () => bridge.log.filter((c) => c.cmd === 'printer_print_raw')
+
+  async function openPrinterSettings() {
+    await emitHostEvent(page, 'menu:printer-settings', null)
+    await page.waitForURL((url) => url.pathname === '/settings/printer')
+    await panel().waitFor()
+  }
+
+  async function connectQueue() {
+    await openPrinterSettings()
+    await expect.poll(() => page.getByTestId('printer-badge').innerText()).toBe('Not connected')
+    await page.locator('.p-select').click()
+    await page.getByRole('option', { name: QUEUE, exact: true }).click()
+    await page.getByRole('button', { name: 'Connect', exact: true }).click()
+    await expect.poll(() => page.getByTestId('printer-badge').innerText()).toBe('Connected')
+    expect(await page.getByTestId('printer-label').innerText()).toBe(QUEUE)
+  }
+
+  async function printTest(outcome: string) {
+    await page.getByRole('button', { name: 'Print test' }).click()
+    await page.getByText(outcome).first().waitFor()
+  }
+
+  const testSlip = async () => Buffer.from(buildTestSlipBytes(await page.evaluate(() => new Date().toLocaleString()), '80'))
+
+  it('the menu opens the settings page; the chosen queue receives exactly the test slip', async () => {
+    await connectQueue()
+    await printTest('A test slip was sent to the printer.')
+    const expected = await testSlip()
+    await expect.poll(() => cups.deviceBytes(QUEUE).toString('latin1'), { timeout: 20_000 }).toBe(expected.toString('latin1'))
+    expect(cups.deviceBytes(OTHER)).toHaveLength(0)
+    expect(rawJobs().map((c) => c.args.printer)).toEqual([QUEUE])
+  })
+
+  it('silent printing sends the receipt with no dialog; switched off, the preview shows the HTML receipt', async () => {
+    await connectQueue()
+    await page.evaluate((s) => window.__merovaPrintHooks!.printSlip(s), slip)
+    const expected = Buffer.from(buildReceiptBytes(slip, 48))
+    await expect.poll(() => cups.deviceBytes(QUEUE).toString('latin1'), { timeout: 20_000 }).toBe(expected.toString('latin1'))
+    expect(await page.getByTestId('print-preview').count()).toBe(0)
+
+    await page.getByRole('switch').click()
+    expect(await page.evaluate(() => localStorage.getItem('pos_print_silent'))).toBe('0')
+    await page.evaluate((s) => window.__merovaPrintHooks!.printSlip(s), slip)
+    const dialog = page.getByTestId('print-preview')
+    await dialog.waitFor()
+    expect(await dialog.locator('.p-dialog-title').innerText()).toBe('POS Receipt')
+    const receipt = page.frameLocator('iframe[title="Print preview"]')
+    await receipt.getByText('Thank you for shopping!').waitFor()
+    expect(await receipt.getByText('Chai ₹10 चाय').count()).toBe(1)
+    expect(rawJobs()).toHaveLength(1)
+  })
+
+  it('a queue that disappears between two prints: the host text and "error", then a reconnect recovers, nothing twice', async () => {
+    await connectQueue()
+    await printTest('A test slip was sent to the printer.')
+    const slipBytes = await testSlip()
+    await expect.poll(() => cups.jobLog().toString('latin1'), { timeout: 20_000 }).toBe(slipBytes.toString('latin1'))
+
+    cups.removeQueue(QUEUE)
+    await printTest('Test failed')
+    expect(await page.getByTestId('printer-error').innerText()).toBe(`Could not open printer "${QUEUE}".`)
+    expect(await panel().getAttribute('data-status')).toBe('error')
+
+    cups.addQueue(QUEUE)
+    await page.goto(`${origin}/`)
+    await openPrinterSettings()
+    await expect.poll(() => panel().getAttribute('data-status')).toBe('ready')
+    await printTest('A test slip was sent to the printer.')
+    await expect.poll(() => cups.jobLog().toString('latin1'), { timeout: 20_000 }).toBe(Buffer.concat([slipBytes, slipBytes]).toString('latin1'))
+    expect(rawJobs()).toHaveLength(3)
+  })
+})
