@@ -12,3 +12,5 @@ export const SIDEBAR_OPEN_KEY = 'sidebar.userOpen'
 export const COMPANY_NUDGE_DISMISSED_KEY = 'company_nudge_dismissed'
 /** Local storage: the documents chosen for bulk printing. */
 export const BULK_PRINT_JOB_KEY = 'merova-bulk-print-job'
+/** Local storage: the user's keyboard shortcut overrides (JSON, action id to key combination). */
+export const SHORTCUT_OVERRIDES_KEY = 'shortcuts.overrides'

@@ -8,9 +8,11 @@ import { MerovaPreset } from './theme'
 import AppShell from '@shell/AppShell.vue'
 import { createAppRouter } from '@app/routing/router'
 import { useSessionStore } from '@shell/session'
-import { registerSessionResetHook } from '@shell/extensionPoints'
+import { providePalette, registerSessionResetHook, registerShellMountTask } from '@shell/extensionPoints'
 import { clearWorkspaceTabs } from '@app/tabs/workspaceTabs'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
+import CommandPaletteLauncher from '@app/shortcuts/CommandPaletteLauncher.vue'
+import { useShortcutsStore } from '@app/shortcuts/useShortcutsStore'
 
 // The composition root: every feature is wired to the shell's extension points here, and only here.
 let wired = false
@@ -19,6 +21,10 @@ export function wireFeatures(pinia: Pinia): void {
   wired = true
   registerSessionResetHook(clearWorkspaceTabs)
   registerSessionResetHook(() => useBusinessSettingsStore(pinia).reset())
+
+  // Keyboard shortcuts and the command palette (desktop host only; install checks).
+  registerShellMountTask((router) => useShortcutsStore(pinia).install(router))
+  providePalette(CommandPaletteLauncher)
 }
 
 /** Restore the session, load permissions when signed in, then mount. */

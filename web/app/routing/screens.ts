@@ -94,7 +94,6 @@ export const screens: Record<string, ScreenSpec> = {
     sections: [{ key: 'print', label: 'Print', read: 'GET print-settings' }],
   },
   'settings-printer': { kind: 'placeholder', message: 'Printer setup is part of the Merova ERP desktop app.' },
-  'settings-shortcuts': placeholder,
   'communications-broadcasts': master('broadcasts', [col('Name', ['name', 'title']), col('Status', 'status'), col('Created', 'created_at', 'datetime')]),
   'communications-broadcast-report': {
     kind: 'list',
