@@ -37,7 +37,17 @@ describe('keyboard shortcuts in the desktop host', () => {
     bridge = null
   })
 
-  it('Ctrl+K opens the palette; "inv" and Enter open a new sales invoice', async () => {
+  it('Ctrl+K opens the palette; Esc and a click outside close it; "inv" and Enter open a new sales invoice', async () => {
+    const palette = page.getByTestId('command-palette')
+    await page.keyboard.press('Control+KeyK')
+    await palette.waitFor()
+    await page.keyboard.press('Escape')
+    await palette.waitFor({ state: 'detached' })
+    await page.keyboard.press('F1')
+    await palette.waitFor()
+    await page.mouse.click(5, 795)
+    await palette.waitFor({ state: 'detached' })
+
     await page.keyboard.press('Control+KeyK')
     const input = page.getByTestId('palette-input')
     await expect.poll(() => input.evaluate((el) => el === document.activeElement)).toBe(true)

@@ -24,6 +24,7 @@ export function wireFeatures(pinia: Pinia): void {
 
   // Keyboard shortcuts and the command palette (desktop host only; install checks).
   registerShellMountTask((router) => useShortcutsStore(pinia).install(router))
+  registerSessionResetHook(() => useShortcutsStore(pinia).forgetOverrides())
   providePalette(CommandPaletteLauncher)
 }
 

@@ -142,6 +142,10 @@ describe('overrides', () => {
     expect([second.keysFor('quotation-new'), second.keysFor('go-items'), second.keysFor('help')]).toEqual(['', '', 'F1'])
     second.resetAll()
     expect(localStorage.getItem(SHORTCUT_OVERRIDES_KEY)).toBe('{}')
+    // Signing out forgets them on this device.
+    second.setBinding('help', 'F10')
+    second.forgetOverrides()
+    expect([localStorage.getItem(SHORTCUT_OVERRIDES_KEY), second.keysFor('help')]).toEqual([null, 'F1'])
   })
 
   it('an unreadable stored value counts as none', () => {

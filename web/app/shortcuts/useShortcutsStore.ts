@@ -95,6 +95,16 @@ export const useShortcutsStore = defineStore('shortcuts', () => {
     replaceOverrides({})
   }
 
+  /** Sign-out: one account's bindings must not carry over to the next user of this device. */
+  function forgetOverrides(): void {
+    overrides.value = {}
+    try {
+      localStorage.removeItem(SHORTCUT_OVERRIDES_KEY)
+    } catch {
+      // Nothing stored to forget.
+    }
+  }
+
   function adoptServerCopy(answer: unknown): void {
     if (answer === null || typeof answer !== 'object' || !('shortcuts' in answer)) return
     replaceOverrides(overridesFrom(answer.shortcuts))
@@ -178,6 +188,7 @@ export const useShortcutsStore = defineStore('shortcuts', () => {
     clearBinding,
     resetBinding,
     resetAll,
+    forgetOverrides,
     persist,
     runAction,
   }
