@@ -100,6 +100,25 @@ describe('sign-in outcomes and access checks', () => {
     assert.equal((await client().get('health')).status, 200, 'health needs no sign-in');
   });
 
+  it('keeps each user\'s shortcut overrides in the preferences and refuses malformed ones', async () => {
+    const owner = client();
+    await owner.login('owner@merova.test');
+    const cashier = client();
+    await cashier.login('cashier@merova.test');
+    const put = await owner.call('PUT', 'auth/preferences', { body: { shortcuts: { 'go-items': 'Alt+I', 'quotation-new': '' } } });
+    assert.equal(put.status, 200);
+    assert.deepEqual(put.body.data.shortcuts, { 'go-items': 'Alt+I', 'quotation-new': '' });
+    // A later save replaces the whole map: a reset binding is gone, not merged back.
+    await owner.call('PUT', 'auth/preferences', { body: { shortcuts: { help: 'F10' } } });
+    assert.deepEqual((await owner.get('auth/preferences')).body.data.shortcuts, { help: 'F10' });
+    assert.equal((await cashier.get('auth/preferences')).body.data.shortcuts, undefined, 'preferences are per user');
+    for (const bad of [['F2'], 'F2', { help: 7 }, null]) {
+      const refused = await owner.call('PUT', 'auth/preferences', { body: { shortcuts: bad } });
+      assert.equal(refused.status, 422, JSON.stringify(bad));
+    }
+    assert.deepEqual((await owner.get('auth/preferences')).body.data.shortcuts, { help: 'F10' }, 'a refused save changes nothing');
+  });
+
   it('signs out: the token stops working', async () => {
     const c = client();
     await c.login('accountant@merova.test');

@@ -3,6 +3,7 @@
 // the whole story.
 import { shallowReactive, shallowRef } from 'vue'
 import type { Component } from 'vue'
+import type { Router } from 'vue-router'
 
 // --- Session-reset hooks: drop tenant data on sign-out or a tenant switch, in registration order.
 type ResetHook = () => void | Promise<void>
@@ -29,8 +30,8 @@ export function runSessionResetHooks(): void {
 }
 
 // --- Shell mount tasks: work attached to the shell's mount (remembered printer, keyboard shortcuts);
-// each returns its clean-up, run on unmount.
-type MountTask = () => (() => void) | void
+// each gets the application's router and returns its clean-up, run on unmount.
+type MountTask = (router: Router) => (() => void) | void
 
 const tasks: MountTask[] = []
 
@@ -38,11 +39,11 @@ export function registerShellMountTask(task: MountTask): void {
   tasks.push(task)
 }
 
-export function runShellMountTasks(): Array<() => void> {
+export function runShellMountTasks(router: Router): Array<() => void> {
   const cleanups: Array<() => void> = []
   for (const task of tasks) {
     try {
-      const cleanup = task()
+      const cleanup = task(router)
       if (cleanup) cleanups.push(cleanup)
     } catch (e) {
       console.error('Shell mount task failed', e)

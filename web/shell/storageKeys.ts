@@ -20,3 +20,5 @@ export const POS_PRINTER_DEVICE_KEY = 'pos_printer_device'
 export const POS_PAPER_WIDTH_KEY = 'pos_paper_width'
 /** Local storage: baud rate of a serial receipt printer (no screen writes it). */
 export const POS_PRINTER_BAUD_KEY = 'pos_printer_baud'
+/** Local storage: the user's keyboard shortcut overrides (JSON, action id to key combination). */
+export const SHORTCUT_OVERRIDES_KEY = 'shortcuts.overrides'

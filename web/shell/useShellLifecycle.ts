@@ -28,7 +28,7 @@ export function useShellLifecycle(router: Router): void {
   }
 
   onMounted(() => {
-    cleanups.push(...runShellMountTasks())
+    cleanups.push(...runShellMountTasks(router))
     window.addEventListener('offline', onOffline)
     window.addEventListener('online', onOnline)
     cleanups.push(() => window.removeEventListener('offline', onOffline))

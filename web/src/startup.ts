@@ -8,12 +8,14 @@ import { MerovaPreset } from './theme'
 import AppShell from '@shell/AppShell.vue'
 import { createAppRouter } from '@app/routing/router'
 import { useSessionStore } from '@shell/session'
-import { registerSessionResetHook, registerShellMountTask, registerShellOverlay } from '@shell/extensionPoints'
+import { providePalette, registerSessionResetHook, registerShellMountTask, registerShellOverlay } from '@shell/extensionPoints'
 import PrintPreviewDialog from '@print/PrintPreviewDialog.vue'
 import { useReceiptPrinter } from '@print/receiptPrinter'
 import { installPrintTestHooks } from '@print/printTestHooks'
 import { clearWorkspaceTabs } from '@app/tabs/workspaceTabs'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
+import CommandPaletteLauncher from '@app/shortcuts/CommandPaletteLauncher.vue'
+import { useShortcutsStore } from '@app/shortcuts/useShortcutsStore'
 
 // The composition root: every feature is wired to the shell's extension points here, and only here.
 let wired = false
@@ -26,6 +28,11 @@ export function wireFeatures(pinia: Pinia): void {
   // The remembered receipt printer is re-attached whenever the shell mounts.
   registerShellMountTask(() => void useReceiptPrinter(pinia).reconnect())
   installPrintTestHooks(pinia)
+
+  // Keyboard shortcuts and the command palette (desktop host only; install checks).
+  registerShellMountTask((router) => useShortcutsStore(pinia).install(router))
+  registerSessionResetHook(() => useShortcutsStore(pinia).forgetOverrides())
+  providePalette(CommandPaletteLauncher)
 }
 
 /** Restore the session, load permissions when signed in, then mount. */

@@ -134,6 +134,16 @@ function preferencesKey(ctx: RequestContext): string {
   return `preferences:${ctx.session?.userId}`;
 }
 
+// Shortcut overrides map an action id to a key combination ("" disables it); anything else is refused, not stored.
+function checkPreferences(body: JsonObject): JsonObject {
+  const shortcuts = body.shortcuts;
+  if (shortcuts === undefined) return body;
+  const valid = shortcuts !== null && typeof shortcuts === 'object' && !Array.isArray(shortcuts) &&
+    Object.values(shortcuts).every((combo) => typeof combo === 'string' && combo.length <= 64);
+  if (!valid) throw invalid({ shortcuts: ['The shortcuts must map each action to a key combination.'] });
+  return body;
+}
+
 export function registerAuthRoutes(router: Router, db: Db, settings: { get(t: number, n: string): JsonObject; put(t: number, n: string, v: JsonObject): JsonObject }): void {
   router
     .add('POST', 'login', (ctx) => login(db, ctx), { public: true })
@@ -159,7 +169,7 @@ export function registerAuthRoutes(router: Router, db: Db, settings: { get(t: nu
     })
     .add('GET', 'auth/profile', (ctx) => ok(userRecord(db, currentUser(db, ctx), ctx.session!.tenantId)))
     .add('GET', 'auth/preferences', (ctx) => ok(settings.get(ctx.session!.tenantId, preferencesKey(ctx))))
-    .add('PUT', 'auth/preferences', (ctx) => ok(settings.put(ctx.session!.tenantId, preferencesKey(ctx), ctx.body)))
+    .add('PUT', 'auth/preferences', (ctx) => ok(settings.put(ctx.session!.tenantId, preferencesKey(ctx), checkPreferences(ctx.body))))
     .add('GET', 'auth/sessions', (ctx) =>
       ok(listSessions(db, ctx.session!.userId).map((s) => ({ ...s, is_current: s.id === ctx.session!.id }))))
     .add('DELETE', 'auth/sessions', (ctx) => {

@@ -93,7 +93,6 @@ export const screens: Record<string, ScreenSpec> = {
     kind: 'settings',
     sections: [{ key: 'print', label: 'Print', read: 'GET print-settings' }],
   },
-  'settings-shortcuts': placeholder,
   'communications-broadcasts': master('broadcasts', [col('Name', ['name', 'title']), col('Status', 'status'), col('Created', 'created_at', 'datetime')]),
   'communications-broadcast-report': {
     kind: 'list',

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { registerShortcut } from './shortcuts'
+import { captureKeys, registerShortcut } from './shortcuts'
 
 const offs: Array<() => void> = []
 afterEach(() => offs.splice(0).forEach((off) => off()))
@@ -46,5 +46,22 @@ describe('shortcut registry', () => {
     expect(remove.mock.calls.filter(([type]) => type === 'keydown')).toHaveLength(1)
     press(document.body, 'x')
     expect(second).toHaveBeenCalledTimes(2)
+  })
+
+  it('a capture takes key presses before every shortcut until released; a new capture replaces the old', () => {
+    const shortcut = vi.fn()
+    offs.push(registerShortcut({ matches: () => true, run: shortcut, inTextFields: true }))
+    const first = vi.fn()
+    const second = vi.fn()
+    const releaseFirst = captureKeys(first)
+    press(document.body, 'F3')
+    const releaseSecond = captureKeys(second)
+    releaseFirst() // no longer the capture: must not end the second one
+    const e = press(document.body, 'F4')
+    expect([first.mock.calls.length, second.mock.calls.length, shortcut.mock.calls.length]).toEqual([1, 1, 0])
+    expect(e.defaultPrevented).toBe(true)
+    releaseSecond()
+    press(document.body, 'F5')
+    expect([first.mock.calls.length, second.mock.calls.length, shortcut.mock.calls.length]).toEqual([1, 1, 1])
   })
 })

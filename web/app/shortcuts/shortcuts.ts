@@ -41,6 +41,29 @@ export function registerShortcut(shortcut: Shortcut): () => void {
   }
 }
 
+// A one-off capture (rebinding a key) takes key presses before every other handler, the registry's
+// entries included, for as long as it is active; only one capture at a time.
+type KeyCapture = (e: KeyboardEvent) => void
+let capture: KeyCapture | null = null
+
+function onCaptureKeyDown(e: KeyboardEvent): void {
+  if (!capture) return
+  e.preventDefault()
+  e.stopImmediatePropagation()
+  capture(e)
+}
+
+/** Hands every key press to `handler` until the returned function is called or another capture starts. */
+export function captureKeys(handler: KeyCapture): () => void {
+  if (!capture) window.addEventListener('keydown', onCaptureKeyDown, { capture: true })
+  capture = handler
+  return () => {
+    if (capture !== handler) return
+    capture = null
+    window.removeEventListener('keydown', onCaptureKeyDown, { capture: true })
+  }
+}
+
 /** Registers the shortcut while the calling component is mounted. */
 export function useShortcut(shortcut: Shortcut): void {
   let off: (() => void) | null = null

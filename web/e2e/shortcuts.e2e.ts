@@ -1,0 +1,112 @@
+import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { SHORTCUT_OVERRIDES_KEY } from '@shell/storageKeys'
+import { signIn, storedItem } from './harness/appPage'
+import { launchBrowser } from './harness/browser'
+import type { BrowserSession } from './harness/browser'
+import { startBridge } from './harness/bridgeProcess'
+import type { BridgeProcess } from './harness/bridgeProcess'
+import { installDesktopBridge } from './harness/desktop'
+import { SKIP_NO_BRIDGE, SKIP_NO_SERVICE, bridgeAvailable, serviceAvailable } from './harness/paths'
+
+if (serviceAvailable() && !bridgeAvailable()) console.warn(`[e2e] skipping desktop keyboard shortcut tests: ${SKIP_NO_BRIDGE}`)
+
+async function pathIs(page: Page, path: string): Promise<void> {
+  await page.waitForURL((url) => url.pathname === path)
+}
+
+describe('keyboard shortcuts in the desktop host', () => {
+  const origin = inject('serviceOrigin')
+  let browser: BrowserSession
+  let bridge: BridgeProcess | null = null
+  let page: Page
+
+  beforeEach(async (context) => {
+    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+    if (!bridgeAvailable()) context.skip(SKIP_NO_BRIDGE)
+    browser = await launchBrowser()
+    bridge = startBridge()
+    await installDesktopBridge(browser.context, bridge)
+    page = await browser.context.newPage()
+    await signIn(page, origin)
+  })
+
+  afterEach(async () => {
+    await browser?.close()
+    await bridge?.close()
+    bridge = null
+  })
+
+  it('Ctrl+K opens the palette; Esc and a click outside close it; "inv" and Enter open a new sales invoice', async () => {
+    const palette = page.getByTestId('command-palette')
+    await page.keyboard.press('Control+KeyK')
+    await palette.waitFor()
+    await page.keyboard.press('Escape')
+    await palette.waitFor({ state: 'detached' })
+    await page.keyboard.press('F1')
+    await palette.waitFor()
+    await page.mouse.click(5, 795)
+    await palette.waitFor({ state: 'detached' })
+
+    await page.keyboard.press('Control+KeyK')
+    const input = page.getByTestId('palette-input')
+    await expect.poll(() => input.evaluate((el) => el === document.activeElement)).toBe(true)
+    await page.keyboard.type('inv')
+    await page.getByTestId('palette-entry-sales-invoice-new').waitFor()
+    await page.keyboard.press('Enter')
+    await pathIs(page, '/sales/invoices/create')
+    expect(await page.getByTestId('command-palette').count()).toBe(0)
+  })
+
+  it('Alt+I bound to "Go to Items" on the settings page is saved to the account and comes back from the server', async () => {
+    await page.goto(`${origin}/settings/shortcuts`)
+    const row = page.getByTestId('shortcut-row-go-items')
+    await row.getByRole('button', { name: 'Change' }).click()
+    await page.getByTestId('shortcuts-capture').filter({ hasText: 'Press the new key combination for Go to Items… (Esc to cancel)' }).waitFor()
+    await page.keyboard.press('Alt+KeyI')
+    await expect.poll(() => row.getByTestId('shortcut-keys').innerText()).toBe('Alt+I')
+    await page.getByTestId('shortcuts-save').click()
+    await page.getByText('Shortcuts saved').waitFor()
+
+    // Only the server knows the binding now.
+    await page.evaluate((key) => localStorage.removeItem(key), SHORTCUT_OVERRIDES_KEY)
+    await page.reload()
+    await page.getByTestId('signed-in-as').waitFor()
+    await expect.poll(() => storedItem(page, SHORTCUT_OVERRIDES_KEY)).toBe('{"go-items":"Alt+I"}')
+    await page.keyboard.press('Alt+KeyI')
+    await pathIs(page, '/inventory/items')
+
+    // Leave the shared demo account as it was.
+    await page.goto(`${origin}/settings/shortcuts`)
+    await page.getByTestId('shortcuts-reset-all').click()
+    await page.getByTestId('shortcuts-save').click()
+    await page.getByText('Shortcuts saved').waitFor()
+  })
+})
+
+describe('keyboard shortcuts in a browser', () => {
+  const origin = inject('serviceOrigin')
+  let browser: BrowserSession
+
+  afterEach(async () => {
+    await browser?.close()
+  })
+
+  it('are not installed: the settings page says so and Ctrl+K opens nothing', async (context) => {
+    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+    browser = await launchBrowser()
+    const page = await browser.context.newPage()
+    await signIn(page, origin)
+    await page.goto(`${origin}/settings/shortcuts`)
+    await page
+      .getByTestId('shortcuts-browser-line')
+      .filter({ hasText: 'Keyboard shortcuts are available in the Merova ERP desktop app for Windows & Mac.' })
+      .waitFor()
+    expect(await page.getByTestId('shortcuts-save').count()).toBe(0)
+    await page.keyboard.press('F2')
+    await page.keyboard.press('Control+KeyK')
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)))
+    expect(await page.getByTestId('command-palette').count()).toBe(0)
+    expect(new URL(page.url()).pathname).toBe('/settings/shortcuts')
+  })
+})
