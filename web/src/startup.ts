@@ -9,6 +9,10 @@ import AppShell from '@shell/AppShell.vue'
 import { createAppRouter } from '@app/routing/router'
 import { useSessionStore } from '@shell/session'
 import { registerSessionResetHook } from '@shell/extensionPoints'
+import { provideHeaderStatus, provideResourceReads, registerLocalSessionParticipant } from '@shell/extensionPoints'
+import { cachedReads } from '@offline/cachedReads'
+import { syncEngine } from '@offline/sync/syncEngine'
+import SyncStatusBadge from '@offline/sync/SyncStatusBadge.vue'
 import { clearWorkspaceTabs } from '@app/tabs/workspaceTabs'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
 
@@ -19,6 +23,11 @@ export function wireFeatures(pinia: Pinia): void {
   wired = true
   registerSessionResetHook(clearWorkspaceTabs)
   registerSessionResetHook(() => useBusinessSettingsStore(pinia).reset())
+
+  // Offline reading and the background sync (desktop host only; in a browser the reads stay network-only).
+  provideResourceReads(cachedReads)
+  registerLocalSessionParticipant({ start: (tenantId) => syncEngine.start(tenantId), stop: () => syncEngine.stop() })
+  provideHeaderStatus(SyncStatusBadge)
 }
 
 /** Restore the session, load permissions when signed in, then mount. */
