@@ -21,6 +21,8 @@ import { retargetBuild } from './harness/webBuild'
 
 const RESOURCES = ['sales/invoices', 'purchase/invoices', 'master/parties', 'master/items'] as const
 const TENANT = 1
+// A first sync of the demo seed through the real store takes a while on a loaded machine.
+const LONG = 300_000
 
 if (!serviceAvailable() || !bridgeAvailable()) console.warn(`[e2e] skipping offline sync tests: ${SKIP_NO_BRIDGE}`)
 
@@ -68,6 +70,10 @@ async function openFixture(): Promise<Fixture> {
   const page = await browser.context.newPage()
   const syncRequests: SyncRequest[] = []
   const failedSync: string[] = []
+  // The sync's own warnings help when a run does not finish.
+  page.on('console', (message) => {
+    if (message.type() === 'warning' || message.type() === 'error') console.warn(`[page] ${message.text()}`)
+  })
   page.on('requestfailed', (request) => {
     const url = new URL(request.url())
     if (url.pathname.startsWith('/api/') && (url.searchParams.has('updated_since') || url.pathname === '/api/sync/deletions')) {
@@ -171,7 +177,7 @@ const badge = (page: Page) => page.getByTestId('sync-status')
 async function openAndSync(f: Fixture): Promise<void> {
   await f.page.goto(`${f.site.origin}/`)
   await f.page.getByTestId('signed-in-as').waitFor()
-  await badge(f.page).getByText('Synced just now').waitFor({ timeout: 120_000 })
+  await badge(f.page).getByText('Synced just now').waitFor({ timeout: LONG - 30_000 })
 }
 
 async function navigate(page: Page, path: string): Promise<void> {
@@ -184,7 +190,7 @@ async function navigate(page: Page, path: string): Promise<void> {
 
 const rowsTable = (page: Page) => page.getByTestId('rows-table')
 
-describe.skipIf(!serviceAvailable() || !bridgeAvailable())('offline sync (desktop mode)', () => {
+describe.skipIf(!serviceAvailable() || !bridgeAvailable())('offline sync (desktop mode)', { timeout: LONG }, () => {
   let f: Fixture
   const floor = expectedFloor()
 
@@ -197,7 +203,7 @@ describe.skipIf(!serviceAvailable() || !bridgeAvailable())('offline sync (deskto
 
   it('the first run seeds every resource, invoices from the financial-year floor on, and stores a cursor per resource', async () => {
     await signIn(f.page, f.site.origin)
-    await badge(f.page).getByText('Synced just now').waitFor({ timeout: 120_000 })
+    await badge(f.page).getByText('Synced just now').waitFor({ timeout: LONG - 30_000 })
 
     for (const resource of RESOURCES) {
       const meta = await metaOf(f, resource)
@@ -293,7 +299,7 @@ describe.skipIf(!serviceAvailable() || !bridgeAvailable())('offline sync (deskto
   })
 })
 
-describe.skipIf(!serviceAvailable() || !bridgeAvailable())('a run interrupted mid-resource (desktop mode)', () => {
+describe.skipIf(!serviceAvailable() || !bridgeAvailable())('a run interrupted mid-resource (desktop mode)', { timeout: LONG }, () => {
   let f: Fixture
 
   beforeAll(async () => {
@@ -321,7 +327,7 @@ describe.skipIf(!serviceAvailable() || !bridgeAvailable())('a run interrupted mi
     })
     await signIn(f.page, f.site.origin)
     // The run goes on with the other resources and ends with the deletions feed, all unanswered.
-    await expect.poll(() => f.failedSync.includes('sync/deletions'), { timeout: 120_000 }).toBe(true)
+    await expect.poll(() => f.failedSync.includes('sync/deletions'), { timeout: LONG - 30_000 }).toBe(true)
     expect(killed).not.toBeNull()
     await badge(f.page).getByText('Offline · local data').waitFor()
 
