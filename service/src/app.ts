@@ -27,6 +27,8 @@ export interface ServiceOptions {
   dbPath: string;
   seed: number;
   size: SeedSize;
+  /** Items of the main business (default 300). */
+  itemCount?: number;
   testFaults: boolean;
   staticDir?: string;
   keyDir: string;
@@ -72,7 +74,7 @@ export async function startService(opts: ServiceOptions): Promise<RunningService
   setAccessTtl(opts.accessTtlSeconds);
   const db = openDb(opts.dbPath);
   const settings = new SettingsStore(db);
-  if (!isSeeded(db)) seedAll(db, settings, opts.seed, opts.size);
+  if (!isSeeded(db)) seedAll(db, settings, opts.seed, opts.size, opts.itemCount);
   syncClockWithDb(db);
   const feed = new UpdateFeed(opts.keyDir, opts.updateVersion);
   const faults = new Faults();

@@ -4,7 +4,7 @@ import type { ServiceOptions } from './app.js';
 
 export const SERVICE_ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 
-const USAGE = `Usage: npm start -- [--port 8787] [--host 127.0.0.1] [--db PATH] [--seed N] [--size small|bench]
+const USAGE = `Usage: npm start -- [--port 8787] [--host 127.0.0.1] [--db PATH] [--seed N] [--size small|bench] [--items N]
                     [--test-faults] [--https-port 8788] [--static DIR] [--update-version X.Y.Z] [--access-ttl SECONDS]`;
 
 /** Loopback only: the demo service must never listen on a public interface. */
@@ -43,6 +43,11 @@ export function parseArgs(argv: string[]): ServiceOptions {
         const s = value();
         if (s !== 'small' && s !== 'bench') throw new Error('--size must be small or bench');
         opts.size = s;
+        break;
+      }
+      case '--items': {
+        opts.itemCount = Number(value());
+        if (!Number.isInteger(opts.itemCount) || opts.itemCount < 1) throw new Error('--items must be a positive integer');
         break;
       }
       case '--test-faults': opts.testFaults = true; break;

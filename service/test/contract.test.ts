@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import type { RunningService } from '../src/app.js';
 import { makePage } from '../src/store/paginate.js';
 import { Client, control, startTestService } from './helpers.js';
+import { parseArgs } from '../src/cli-options.js';
 
 describe('envelope and paginator', () => {
   it('computes the paginator fields', () => {
@@ -170,5 +171,19 @@ describe('REST contract', () => {
     assert.equal(me.body.data.user.business_name, 'Shree Ganesh Traders');
     const reused = await c.call('POST', 'auth/refresh', { body: { refresh_token: oldRefresh } });
     assert.equal(reused.status, 401);
+  });
+});
+
+describe('seed size', () => {
+  it('--items sets the main business item count; a bad count is refused', async () => {
+    const service = await startTestService(['--items', '40']);
+    try {
+      const api = new Client(service.apiUrl);
+      await api.login('owner@merova.test');
+      assert.equal((await api.get('master/items?per_page=1')).body.data.total, 40);
+    } finally {
+      await service.close();
+    }
+    assert.throws(() => parseArgs(['--items', '0']), /--items must be a positive integer/);
   });
 });

@@ -55,6 +55,25 @@ describe('fault injection', () => {
     assert.equal((await api.get('health')).status, 200);
   });
 
+  it('edits and deletes records for the sync tests: soft and hard deletions reach the feed', async () => {
+    const feedIds = async () => ((await api.get('sync/deletions?per_page=500')).body.data as Array<{ resource: string; resource_id: number }>)
+      .filter((e) => e.resource === 'master/parties').map((e) => e.resource_id);
+    const before = (await api.get('master/parties/5')).body.data;
+    const edited = await control(service, 'POST', 'records/update', { resource: 'master/parties', id: 5, fields: { name: 'Renamed' } });
+    assert.equal(edited.status, 200);
+    const after = (await api.get('master/parties/5')).body.data;
+    assert.equal(after.name, 'Renamed');
+    assert.ok(after.updated_at > before.updated_at);
+
+    assert.equal((await control(service, 'POST', 'records/delete', { resource: 'master/parties', id: 6 })).status, 200);
+    assert.equal((await control(service, 'POST', 'records/delete', { resource: 'master/parties', id: 7, hard: true })).status, 200);
+    assert.deepEqual(await feedIds(), [6, 7]);
+    const withDeleted = (await api.get('master/parties?show_deleted=1&updated_since=1970-01-01&per_page=1000')).body.data.data as Array<{ id: number; deleted_at: string | null }>;
+    assert.ok(withDeleted.find((r) => r.id === 6)?.deleted_at, 'a soft-deleted row stays for show_deleted pulls');
+    assert.equal(withDeleted.find((r) => r.id === 7), undefined, 'a hard-deleted row is gone');
+    assert.equal((await control(service, 'POST', 'records/delete', { resource: 'master/parties', id: 7, hard: true })).status, 422);
+  });
+
   it('changes what the update feed serves', async () => {
     await control(service, 'POST', 'update-feed', { version: '2.0.0', critical: true });
     const manifest = JSON.parse((await httpsGet(service.feedUrl)).body.toString());

@@ -1,6 +1,7 @@
 import type { AxiosRequestConfig } from 'axios'
 import { apiClient } from '@shell/apiClient'
 import { isRecord } from '@shell/isRecord'
+import { currentResourceReads } from '@shell/extensionPoints'
 
 export type Row = Record<string, unknown>
 
@@ -69,16 +70,24 @@ async function send<T>(config: AxiosRequestConfig): Promise<T> {
 }
 
 /**
- * The one client every registered resource is read and written through. It goes to the network;
- * the local-store path for offline reading plugs in here.
+ * The one client every registered resource is read and written through. Reads go through the
+ * resource-reads provider when one is wired (the local store inside the desktop host), else to the network.
  */
 export function cachedResource<T = Row>(resource: string): ResourceClient<T> {
   const base = resource.replace(/^\/+|\/+$/g, '')
   return {
     resource: base,
-    list: async (params, signal) =>
-      asPaginator<T>(await send<unknown>({ method: 'get', url: base, params: cleanParams(params), signal })),
-    get: (id) => send<T>({ method: 'get', url: `${base}/${encodeURIComponent(String(id))}` }),
+    list: async (params, signal) => {
+      const query = cleanParams(params)
+      const fetch = () => send<unknown>({ method: 'get', url: base, params: query, signal })
+      const reads = currentResourceReads()
+      return asPaginator<T>(reads ? await reads.list(base, query, fetch, signal) : await fetch())
+    },
+    get: async (id) => {
+      const fetch = () => send<T>({ method: 'get', url: `${base}/${encodeURIComponent(String(id))}` })
+      const reads = currentResourceReads()
+      return reads ? ((await reads.get(base, id, fetch)) as T) : fetch()
+    },
     create: (body, idempotencyKey) =>
       send<T>({
         method: 'post',

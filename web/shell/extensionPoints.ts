@@ -86,3 +86,27 @@ export const shellOverlays = shallowReactive<Component[]>([])
 export function registerShellOverlay(component: Component): void {
   if (!shellOverlays.includes(component)) shellOverlays.push(component)
 }
+
+// --- Resource reads: the resource clients' list and get go through the provider when there is one
+// (the offline feature answers from the local store inside the desktop host). `fetch` is the network read.
+export interface ResourceReads {
+  list(resource: string, params: Record<string, unknown>, fetch: () => Promise<unknown>, signal?: AbortSignal): Promise<unknown>
+  get(resource: string, id: number | string, fetch: () => Promise<unknown>): Promise<unknown>
+}
+
+let resourceReads: ResourceReads | null = null
+
+export function provideResourceReads(reads: ResourceReads | null): void {
+  resourceReads = reads
+}
+
+export function currentResourceReads(): ResourceReads | null {
+  return resourceReads
+}
+
+// --- The header status slot: a small live status beside the header's actions (the sync badge).
+export const headerStatusComponent = shallowRef<Component | null>(null)
+
+export function provideHeaderStatus(component: Component | null): void {
+  headerStatusComponent.value = component
+}

@@ -8,10 +8,13 @@ import { MerovaPreset } from './theme'
 import AppShell from '@shell/AppShell.vue'
 import { createAppRouter } from '@app/routing/router'
 import { useSessionStore } from '@shell/session'
-import { providePalette, registerSessionResetHook, registerShellMountTask, registerShellOverlay } from '@shell/extensionPoints'
+import { providePalette, provideHeaderStatus, provideResourceReads, registerLocalSessionParticipant, registerSessionResetHook, registerShellMountTask, registerShellOverlay } from '@shell/extensionPoints'
 import PrintPreviewDialog from '@print/PrintPreviewDialog.vue'
 import { useReceiptPrinter } from '@print/receiptPrinter'
 import { installPrintTestHooks } from '@print/printTestHooks'
+import { cachedReads } from '@offline/cachedReads'
+import { syncEngine } from '@offline/sync/syncEngine'
+import SyncStatusBadge from '@offline/sync/SyncStatusBadge.vue'
 import { clearWorkspaceTabs } from '@app/tabs/workspaceTabs'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
 import CommandPaletteLauncher from '@app/shortcuts/CommandPaletteLauncher.vue'
@@ -33,6 +36,11 @@ export function wireFeatures(pinia: Pinia): void {
   registerShellMountTask((router) => useShortcutsStore(pinia).install(router))
   registerSessionResetHook(() => useShortcutsStore(pinia).forgetOverrides())
   providePalette(CommandPaletteLauncher)
+
+  // Offline reading and the background sync (desktop host only; in a browser the reads stay network-only).
+  provideResourceReads(cachedReads)
+  registerLocalSessionParticipant({ start: (tenantId) => syncEngine.start(tenantId), stop: () => syncEngine.stop() })
+  provideHeaderStatus(SyncStatusBadge)
 }
 
 /** Restore the session, load permissions when signed in, then mount. */

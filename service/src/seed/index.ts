@@ -46,7 +46,7 @@ function seedExtras(db: Db, tenantId: number, day: string, m: SeededMasters): vo
 }
 
 /** Fills an empty database: two businesses, demo users and a deterministic shop history. */
-export function seedAll(db: Db, settings: SettingsStore, seed: number, size: SeedSize): void {
+export function seedAll(db: Db, settings: SettingsStore, seed: number, size: SeedSize, itemCount = 300): void {
   const last = today();
   db.transaction(() => {
     const addTenant = db.prepare('INSERT INTO tenants (id, business_name) VALUES (?, ?)');
@@ -55,7 +55,7 @@ export function seedAll(db: Db, settings: SettingsStore, seed: number, size: See
     const main = TENANTS[0];
     const rng = new Rng(seed);
     const first = addDays(last, -730);
-    const m = seedMasters(db, main.id, rng, first, 300, 100);
+    const m = seedMasters(db, main.id, rng, first, itemCount, 100);
     seedDocuments(db, main.id, rng, m, first, last, size === 'bench' ? [62, 75] : [3, 9]);
     seedSettings(settings, main, m);
     seedExtras(db, main.id, first, m);

@@ -38,3 +38,13 @@ export async function clearFaults(origin: string): Promise<void> {
   await control(origin, 'DELETE', 'faults')
   await control(origin, 'POST', 'up', {})
 }
+
+/** An edit made on the server (a new `updated_at`), as another user's save would make it. */
+export function editRecord(origin: string, resource: string, id: number, fields: Record<string, unknown>): Promise<void> {
+  return control(origin, 'POST', 'records/update', { resource, id, fields })
+}
+
+/** A deletion on the server: soft keeps the row with `deleted_at`, hard leaves only the deletions feed entry. */
+export function deleteRecord(origin: string, resource: string, id: number, hard: boolean): Promise<void> {
+  return control(origin, 'POST', 'records/delete', { resource, id, hard })
+}

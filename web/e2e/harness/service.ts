@@ -20,11 +20,11 @@ function ensureInstalled(): void {
 }
 
 /** Starts the demo service with fault injection on, serving `staticDir`; resolves once it prints its address. */
-export async function startService(port: number, staticDir: string): Promise<RunningService> {
+export async function startService(port: number, staticDir: string, extraArgs: string[] = []): Promise<RunningService> {
   ensureInstalled()
   const child: ChildProcess = spawn(
     'npm',
-    ['start', '--', '--port', String(port), '--https-port', '0', '--test-faults', '--static', staticDir],
+    ['start', '--', '--port', String(port), '--https-port', '0', '--test-faults', '--static', staticDir, ...extraArgs],
     { cwd: serviceDir, stdio: ['ignore', 'pipe', 'pipe'], detached: true },
   )
   let output = ''

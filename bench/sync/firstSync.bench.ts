@@ -1,0 +1,168 @@
+// First sync of the demo service's bench seed through the real merova-bridge and store, against
+// the bare fetch of the same pages (same page, same cursors, nothing stored) in the same run.
+// Run from web/:  MEROVA_BRIDGE=../build-release/merova-bridge npm run bench:sync
+// Scale with SYNC_BENCH_SIZE (bench|small) and SYNC_BENCH_ITEMS (default 65000).
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
+import { join } from 'node:path'
+import { afterAll, beforeAll, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { signIn } from '@e2e/harness/appPage'
+import { launchBrowser } from '@e2e/harness/browser'
+import type { BrowserSession } from '@e2e/harness/browser'
+import { startBridge } from '@e2e/harness/bridgeProcess'
+import type { BridgeProcess } from '@e2e/harness/bridgeProcess'
+import { installDesktopBridge } from '@e2e/harness/desktop'
+import { bridgePath, tmpRoot } from '@e2e/harness/paths'
+import { freeLoopbackPort } from '@e2e/harness/ports'
+import { startService } from '@e2e/harness/service'
+import type { RunningService } from '@e2e/harness/service'
+import { buildWeb } from '@e2e/harness/webBuild'
+
+const SIZE = process.env.SYNC_BENCH_SIZE ?? 'bench'
+const ITEMS = Number(process.env.SYNC_BENCH_ITEMS ?? 65_000)
+const RESOURCES = ['sales/invoices', 'purchase/invoices', 'master/parties', 'master/items']
+
+let service: RunningService
+let dist: string
+let dbDir: string
+let origin: string
+
+beforeAll(async () => {
+  const port = await freeLoopbackPort()
+  origin = `http://127.0.0.1:${port}`
+  dist = mkdtempSync(join(tmpRoot, 'bench-dist-'))
+  dbDir = mkdtempSync(join(tmpRoot, 'bench-db-'))
+  buildWeb(`${origin}/api`, origin, dist)
+  const seeded = Date.now()
+  service = await startService(port, dist, ['--size', SIZE, '--items', String(ITEMS), '--db', join(dbDir, 'bench.db')])
+  console.log(`[bench] service seeded and started in ${((Date.now() - seeded) / 1000).toFixed(1)} s (size ${SIZE}, ${ITEMS} items)`)
+})
+
+afterAll(async () => {
+  await service?.stop()
+  rmSync(dist, { recursive: true, force: true })
+  rmSync(dbDir, { recursive: true, force: true })
+})
+
+function floorOf(today: Date): string {
+  const start = today.getMonth() >= 3 ? today.getFullYear() : today.getFullYear() - 1
+  return `${start - 1}-04-01`
+}
+
+/** The engine's requests, page after page with the same cursors, parsed and dropped. */
+async function bareFetch(page: Page): Promise<{ ms: number; rows: Record<string, number>; pages: number }> {
+  return page.evaluate(
+    async ({ api, resources, floor }) => {
+      const token = localStorage.getItem('auth_token') ?? ''
+      const user = JSON.parse(localStorage.getItem('auth_user') ?? '{}') as { tenant_id?: unknown }
+      const headers = { Authorization: `Bearer ${token}`, 'X-Tenant-ID': String(user.tenant_id), Accept: 'application/json' }
+      const rows: Record<string, number> = {}
+      let pages = 0
+      const started = performance.now()
+      for (const resource of resources) {
+        let time = ''
+        let id = 0
+        rows[resource] = 0
+        for (;;) {
+          const q = new URLSearchParams({ per_page: '500', show_deleted: '1', updated_since: time || '1970-01-01 00:00:00', updated_since_id: String(id), date_from: floor })
+          const body = (await (await fetch(`${api}/${resource}?${q}`, { headers })).json()) as { data: { data: Array<{ id: number; updated_at?: string }> } }
+          pages += 1
+          const data = body.data.data
+          if (data.length === 0) break
+          const last = data[data.length - 1]
+          time = last.updated_at ?? time
+          id = last.id
+          rows[resource] += data.length
+          if (data.length < 500) break
+        }
+      }
+      await (await fetch(`${api}/sync/deletions?per_page=500&updated_since_id=0`, { headers })).json()
+      return { ms: performance.now() - started, rows, pages }
+    },
+    { api: `${origin}/api`, resources: RESOURCES, floor: floorOf(new Date()) },
+  )
+}
+
+/** Peak and current resident memory of the merova-bridge process (found by its path). */
+function bridgeMemory(): { peakMiB: number; rssMiB: number } | null {
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      if (!readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes(bridgePath)) continue
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8')
+      const kib = (key: string) => Number(new RegExp(`${key}:\\s+(\\d+)`).exec(status)?.[1] ?? 0)
+      return { peakMiB: kib('VmHWM') / 1024, rssMiB: kib('VmRSS') / 1024 }
+    } catch {
+      // The process went away between listing and reading.
+    }
+  }
+  return null
+}
+
+const seconds = (ms: number) => (ms / 1000).toFixed(1)
+
+it('first sync vs bare fetch', async () => {
+  // Bare fetch, in a browser-mode page of the same build (no store, no sync).
+  const plain: BrowserSession = await launchBrowser()
+  const plainPage = await plain.context.newPage()
+  await signIn(plainPage, origin)
+  const bareBefore = await bareFetch(plainPage)
+  console.log(`[bench] bare fetch: ${seconds(bareBefore.ms)} s, ${bareBefore.pages} pages, rows ${JSON.stringify(bareBefore.rows)}`)
+
+  // The real first sync, in desktop mode.
+  const desktop: BrowserSession = await launchBrowser()
+  const bridge: BridgeProcess = startBridge()
+  await installDesktopBridge(desktop.context, bridge)
+  const page = await desktop.context.newPage()
+  const cdp = await desktop.context.newCDPSession(page)
+  await cdp.send('Performance.enable')
+  const firstRequest = new Map<string, number>()
+  page.on('request', (request) => {
+    const url = new URL(request.url())
+    const resource = url.pathname.replace(/^\/api\//, '')
+    if ((url.searchParams.has('updated_since') || resource === 'sync/deletions') && !firstRequest.has(resource)) firstRequest.set(resource, Date.now())
+  })
+  let peakHeap = 0
+  let peakBridge = 0
+  const sampler = setInterval(() => {
+    void cdp
+      .send('Performance.getMetrics')
+      .then(({ metrics }) => {
+        const used = metrics.find((m) => m.name === 'JSHeapUsedSize')?.value ?? 0
+        peakHeap = Math.max(peakHeap, used)
+      })
+      .catch(() => undefined)
+    peakBridge = Math.max(peakBridge, bridgeMemory()?.rssMiB ?? 0)
+  }, 500)
+  await signIn(page, origin)
+  await page.getByTestId('sync-status').getByText('Synced just now').waitFor({ timeout: 3_600_000 })
+  const ended = Date.now()
+  clearInterval(sampler)
+  const started = firstRequest.get('sales/invoices') ?? ended
+  const syncMs = ended - started
+  const itemsMs = (firstRequest.get('sync/deletions') ?? ended) - (firstRequest.get('master/items') ?? ended)
+  const stored = await Promise.all(
+    RESOURCES.map(async (resource) => {
+      const reply = await bridge.call('store_query', { tenantId: 1, resource, spec: { perPage: 1, includeDeleted: true } })
+      return [resource, 'ok' in reply ? (reply.ok as { total: number }).total : reply.err] as const
+    }),
+  )
+  const memory = bridgeMemory()
+
+  const bareAfter = await bareFetch(plainPage)
+  const bare = (bareBefore.ms + bareAfter.ms) / 2
+  console.log(`[bench] bare fetch again: ${seconds(bareAfter.ms)} s`)
+  console.log(`[bench] stored rows: ${JSON.stringify(Object.fromEntries(stored))}`)
+  console.log(`[bench] first sync: ${seconds(syncMs)} s = ${(syncMs / bare).toFixed(2)} x the bare fetch (mean ${seconds(bare)} s); target <= 1.3 x`)
+  for (const [i, resource] of [...RESOURCES, 'sync/deletions'].entries()) {
+    const next = [...RESOURCES, 'sync/deletions'][i + 1]
+    const from = firstRequest.get(resource)
+    const to = next ? firstRequest.get(next) : ended
+    if (from && to) console.log(`[bench]   ${resource}: ${seconds(to - from)} s`)
+  }
+  console.log(`[bench] ${ITEMS} items stored in ${seconds(itemsMs)} s; target <= 30 s`)
+  console.log(`[bench] page JS heap peak ${(peakHeap / 2 ** 20).toFixed(1)} MiB; merova-bridge RSS peak ${peakBridge.toFixed(1)} MiB (VmHWM ${memory?.peakMiB.toFixed(1)} MiB)`)
+
+  await desktop.close()
+  await bridge.close()
+  await plain.close()
+})

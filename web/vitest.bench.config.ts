@@ -1,0 +1,17 @@
+import { fileURLToPath } from 'node:url'
+import { defineConfig } from 'vitest/config'
+import { aliases } from './aliases'
+
+// Benchmarks on demand (repository folder bench/), with the e2e harness: `npm run bench:sync`.
+export default defineConfig({
+  resolve: { alias: { ...aliases, '@e2e': fileURLToPath(new URL('./e2e', import.meta.url)) } },
+  server: { fs: { allow: ['..'] } },
+  test: {
+    dir: '..',
+    include: ['bench/sync/**/*.bench.ts'],
+    environment: 'node',
+    fileParallelism: false,
+    testTimeout: 3_600_000,
+    hookTimeout: 3_600_000,
+  },
+})
