@@ -7,7 +7,6 @@ import { spawnSync } from 'node:child_process'
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { join, resolve } from 'node:path'
-import { fileURLToPath } from 'node:url'
 import { afterAll, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { apiClient } from '../../../shell/apiClient'
@@ -19,7 +18,8 @@ import { posOutboxParticipant, setSaleUploader, usePosOutbox } from '../posOutbo
 import { posSaleUploader } from '../posSaleUpload'
 import { RestartableBridge } from './restartableBridge'
 
-const repoRoot = fileURLToPath(new URL('../../../..', import.meta.url))
+// Run from web/ (bench/outbox_soak.sh does).
+const repoRoot = resolve(process.cwd(), '..')
 const serviceDir = resolve(repoRoot, 'service')
 const bridgeBinary = process.env.MEROVA_BRIDGE ?? resolve(repoRoot, 'build/merova-bridge')
 const integrityTool = process.env.MEROVA_STORE_INTEGRITY ?? resolve(repoRoot, 'build/bench/store/store_integrity')
@@ -100,10 +100,12 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   vi.spyOn(console, 'warn').mockImplementation(() => {})
   vi.spyOn(console, 'info').mockImplementation(() => {})
   // The session's own health probe would ask the build-time address; the soak drives the status itself.
+  let serviceDown = false
   const realFetch = globalThis.fetch
-  vi.stubGlobal('fetch', (input: string | URL | Request, init?: RequestInit) =>
-    String(input) === healthUrl ? Promise.resolve(new Response('{}', { status: 200 })) : realFetch(input, init),
-  )
+  vi.stubGlobal('fetch', (input: string | URL | Request, init?: RequestInit) => {
+    if (String(input) !== healthUrl) return realFetch(input, init)
+    return serviceDown ? Promise.reject(new TypeError('fetch failed')) : Promise.resolve(new Response('{}', { status: 200 }))
+  })
 
   const apiUrl = await startService()
   const origin = new URL(apiUrl).origin
@@ -146,7 +148,9 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   window.__MEROVA__ = bridge.host
   bridge.start()
 
-  // Capture with the connection down.
+  // Capture with the service down.
+  serviceDown = true
+  await call(origin, 'POST', '/__test__/down', { mode: 'drop' })
   const connection = useConnectionStore()
   connection.windowWentOffline()
   await startLocalSession(tenant)
@@ -170,6 +174,8 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   }
   const captureMs = Date.now() - captureStart
   expect(outbox.counts).toEqual({ pending: SALES, failed: 0 })
+  serviceDown = false
+  await call(origin, 'POST', '/__test__/up', {})
 
   // Drain with faults and kills. The narration carries the reference, so sales are matched to invoices by local id below.
   const stored = (await outbox.list(['pending'])).map((s) => [s.localId, s.idempotencyKey] as const)
@@ -206,6 +212,11 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
     }
   })()
 
+  const progress = setInterval(() => {
+    process.stderr.write(
+      `[soak] answered ${uploadsOk}/${uploadAttempts} kills ${kills}/${KILLS} pending ${outbox.counts.pending} failed ${outbox.counts.failed} status ${connection.status} draining ${outbox.draining}\n`,
+    )
+  }, 10_000)
   connection.markUp()
   const drainStart = Date.now()
   let drains = 0
@@ -219,6 +230,7 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   }
   done = true
   await chaos
+  clearInterval(progress)
   const drainMs = Date.now() - drainStart
 
   // What the device holds.
