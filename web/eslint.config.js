@@ -18,6 +18,38 @@ export default defineConfigWithVueTs(
     },
   },
   {
+    // web/api is the one door to REST: only it and the shell hold the raw client (tests point it at a loopback server).
+    files: ['**/*.{ts,vue}'],
+    ignores: ['api/**', 'shell/**', '**/*.test.ts', 'e2e/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          paths: [{ name: 'axios', message: 'Call the REST API through the module clients in @api.' }],
+          patterns: [
+            { group: ['@shell/apiClient', '**/shell/apiClient'], message: 'Call the REST API through the module clients in @api.' },
+            { group: ['../../*'], message: 'Import across folders through the path aliases (@shell, @api, @app, @pages, ...).' },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // Layers: the shell knows nothing above it; web/api sits just above the shell; offline wraps api.
+    files: ['shell/**/*.{ts,vue}'],
+    ignores: ['**/*.test.ts'],
+    rules: {
+      'no-restricted-imports': ['error', { patterns: [{ group: ['@api/*', '@offline/*', '@print/*', '@app/*', '@pages/*'], message: 'The shell is the bottom layer.' }] }],
+    },
+  },
+  {
+    files: ['api/**/*.{ts,vue}'],
+    ignores: ['**/*.test.ts'],
+    rules: {
+      'no-restricted-imports': ['error', { patterns: [{ group: ['@offline/*', '@print/*', '@app/*', '@pages/*'], message: 'web/api depends on the shell only.' }] }],
+    },
+  },
+  {
     files: ['e2e/**/*.{js,mjs,ts}', '*.config.{js,ts}'],
     languageOptions: { globals: { ...globals.node } },
   },

@@ -1,9 +1,11 @@
 import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
 import { VitePWA } from 'vite-plugin-pwa'
+import { aliases } from './aliases'
 
 export default defineConfig({
   base: '/',
+  resolve: { alias: aliases },
   plugins: [
     vue(),
     VitePWA({
@@ -45,7 +47,7 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
-    include: ['shell/**/*.test.ts', 'app/**/*.test.ts', 'offline/**/*.test.ts', 'print/**/*.test.ts', 'src/**/*.test.ts'],
+    include: ['shell/**/*.test.ts', 'api/**/*.test.ts', 'app/**/*.test.ts', 'offline/**/*.test.ts', 'print/**/*.test.ts', 'src/**/*.test.ts'],
     restoreMocks: true,
   },
 })

@@ -7,7 +7,7 @@ import MaintenanceOverlay from './MaintenanceOverlay.vue'
 import { useConnectionStore } from './connection'
 import type { ConnectionStatus } from './connection'
 import { pageNavigation } from './navigation'
-import { installFakeBridge, removeBridge } from './testing/fakeBridge'
+import { installFakeBridge, removeBridge } from '@shell/testing/fakeBridge'
 
 // fetch stands in for the health endpoint so each probe's answer is chosen by the test.
 let healthStatus = 200

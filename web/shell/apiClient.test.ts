@@ -7,9 +7,9 @@ import { useConnectionStore } from './connection'
 import { pageNavigation } from './navigation'
 import { setToastSink } from './toasts'
 import type { ToastMessage } from './toasts'
-import { installFakeBridge, removeBridge } from './testing/fakeBridge'
-import { sendJson, startLoopbackServer } from './testing/loopbackServer'
-import type { LoopbackServer } from './testing/loopbackServer'
+import { installFakeBridge, removeBridge } from '@shell/testing/fakeBridge'
+import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
+import type { LoopbackServer } from '@shell/testing/loopbackServer'
 
 const OFFLINE_MESSAGE = 'You are offline. Creating, editing and deleting are disabled until you reconnect.'
 

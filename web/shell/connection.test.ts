@@ -3,8 +3,8 @@ import { createPinia, setActivePinia } from 'pinia'
 import { useConnectionStore } from './connection'
 import type { ConnectionStatus } from './connection'
 import { healthProbe } from './healthProbe'
-import { sendJson, startLoopbackServer } from './testing/loopbackServer'
-import type { LoopbackServer } from './testing/loopbackServer'
+import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
+import type { LoopbackServer } from '@shell/testing/loopbackServer'
 
 type Step = 'offline' | 'outage' | 'maintenance' | 'up' | 'window-offline' | 'conflict'
 

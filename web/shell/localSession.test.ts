@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import { registerLocalSessionParticipant, localSessionRunning, startLocalSession, stopLocalSession } from './localSession'
-import { runSessionResetHooks } from './sessionHooks'
-import { installFakeBridge, removeBridge } from './testing/fakeBridge'
-import type { BridgeCall } from './testing/fakeBridge'
+import { localSessionRunning, startLocalSession, stopLocalSession } from './localSession'
+import { registerLocalSessionParticipant, runSessionResetHooks } from './extensionPoints'
+import { installFakeBridge, removeBridge } from '@shell/testing/fakeBridge'
+import type { BridgeCall } from '@shell/testing/fakeBridge'
 
 const events: string[] = []
 registerLocalSessionParticipant({

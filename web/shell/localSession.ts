@@ -2,18 +2,10 @@ import { bridgeErrorText, invokeCommand, isDesktopHost } from './bridge'
 import { localIsoDate } from './format'
 import { healthProbe } from './healthProbe'
 import { offlineStore } from './offlineStore'
-import { registerSessionResetHook } from './sessionHooks'
+import { localSessionParticipants, registerSessionResetHook } from './extensionPoints'
 import { parseTenantId } from './tenant'
 
-/** Something that runs only while a desktop local session is open (sync engine, sales outbox). */
-export interface LocalSessionParticipant {
-  start(tenantId: number): void
-  stop(): void
-}
-
 const PROBE_INTERVAL_MS = 30_000
-
-const participants: LocalSessionParticipant[] = []
 
 const state = {
   started: false,
@@ -23,14 +15,6 @@ const state = {
   // Bumped by every stop, so an unlock that finishes after a sign-out does not revive the session.
   generation: 0,
   starting: false,
-}
-
-export function registerLocalSessionParticipant(participant: LocalSessionParticipant): () => void {
-  participants.push(participant)
-  return () => {
-    const i = participants.indexOf(participant)
-    if (i >= 0) participants.splice(i, 1)
-  }
 }
 
 export function localSessionTenant(): number | null {
@@ -76,7 +60,7 @@ export async function startLocalSession(tenant: unknown): Promise<void> {
     state.tenantId = tenantId
     void healthProbe()
     state.probeTimer = setInterval(() => void healthProbe(), PROBE_INTERVAL_MS)
-    for (const participant of [...participants]) {
+    for (const participant of localSessionParticipants()) {
       try {
         participant.start(tenantId)
       } catch (error) {
@@ -93,7 +77,7 @@ export async function stopLocalSession(): Promise<void> {
   if (!state.started) return
   state.started = false
   state.tenantId = null
-  for (const participant of [...participants]) {
+  for (const participant of localSessionParticipants()) {
     try {
       participant.stop()
     } catch (error) {

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import { BRIDGE_UNAVAILABLE_MESSAGE, invokeCommand, isDesktopHost } from './bridge'
 import { offlineStore } from './offlineStore'
-import { installFakeBridge, removeBridge } from './testing/fakeBridge'
+import { installFakeBridge, removeBridge } from '@shell/testing/fakeBridge'
 
 afterEach(removeBridge)
 

@@ -4,10 +4,14 @@ import { apiClient, resetRefreshState } from './apiClient'
 import { userHasPermission, parseAuthUser } from './authUser'
 import { pageNavigation } from './navigation'
 import { useSessionStore } from './session'
-import { registerSessionResetHook } from './sessionHooks'
+import { registerSessionResetHook } from './extensionPoints'
+import { clearWorkspaceTabs } from '@app/tabs/workspaceTabs'
 import { parseTenantId, storedTenantId } from './tenant'
-import { sendJson, startLoopbackServer } from './testing/loopbackServer'
-import type { LoopbackServer } from './testing/loopbackServer'
+import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
+import type { LoopbackServer } from '@shell/testing/loopbackServer'
+
+// Wired as the composition root does.
+registerSessionResetHook(clearWorkspaceTabs)
 
 describe('tenant id', () => {
   it.each<[unknown, number | null]>([

@@ -6,11 +6,10 @@ import { ME_USER_FIELDS, parseAuthUser, userHasPermission } from './authUser'
 import type { AuthUser } from './authUser'
 import { deviceName, loginFailure, readLoginAnswer } from './loginOutcome'
 import type { LoginOutcome, LoginSession } from './loginOutcome'
-import { runSessionResetHooks } from './sessionHooks'
+import { runSessionResetHooks } from './extensionPoints'
 import { APP_TIMEZONE_KEY, AUTH_TOKEN_KEY, AUTH_USER_KEY, REFRESH_TOKEN_KEY } from './storageKeys'
 import { parseTenantId } from './tenant'
 import { onStoredSessionChanged, removeStoredSession, storeTokens } from './tokens'
-import { clearWorkspaceTabs } from '../app/workspaceTabs'
 
 export const useSessionStore = defineStore('session', () => {
   const user = ref<AuthUser | null>(null)
@@ -56,7 +55,8 @@ export const useSessionStore = defineStore('session', () => {
   function setSession(session: LoginSession): void {
     const previousTenant = user.value?.tenant_id
     const nextUser = parseAuthUser(session.user)
-    if (String(previousTenant ?? '') !== String(nextUser.tenant_id ?? '')) clearWorkspaceTabs()
+    // Another tenant's data must not outlive the switch.
+    if (String(previousTenant ?? '') !== String(nextUser.tenant_id ?? '')) runSessionResetHooks()
     user.value = nextUser
     token.value = session.token
     if (session.refreshToken !== undefined) refreshToken.value = session.refreshToken || null
@@ -71,7 +71,6 @@ export const useSessionStore = defineStore('session', () => {
     removeStoredSession()
     setDefaultAuthorization(null)
     runSessionResetHooks()
-    clearWorkspaceTabs()
   }
 
   async function logout(): Promise<void> {

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createTenantLoader } from './tenantLoader'
-import { runSessionResetHooks } from './sessionHooks'
+import { runSessionResetHooks } from './extensionPoints'
 
 function signIn(tenant: number | string): void {
   localStorage.setItem('auth_token', 't')

@@ -1,6 +1,7 @@
 import { ref } from 'vue'
 import type { Ref } from 'vue'
-import { registerSessionResetHook } from './sessionHooks'
+import { registerSessionResetHook } from './extensionPoints'
+import { shareInFlight } from './inFlight'
 import { storedTenantText } from './tenant'
 import { storedAccessToken } from './tokens'
 
@@ -20,14 +21,16 @@ export const LOADER_TTL = {
   paymentMethods: 600_000,
 } as const
 
+let loaderCount = 0
+
 /** Option list shared by many screens: cached per tenant, one fetch at a time, reset on sign-out. */
 export function createTenantLoader<T>(fetcher: () => Promise<T>, ttlMs?: number): TenantLoader<T> {
   const data = ref<T | null>(null) as Ref<T | null>
   const loading = ref(false)
   let loadedTenant: string | null = null
   let loadedAt = 0
-  let inFlight: Promise<void> | null = null
   let generation = 0
+  const id = ++loaderCount
 
   function fresh(): boolean {
     if (data.value === null || loadedTenant === null) return false
@@ -35,12 +38,16 @@ export function createTenantLoader<T>(fetcher: () => Promise<T>, ttlMs?: number)
     return ttlMs === undefined || Date.now() - loadedAt < ttlMs
   }
 
+  // Shared per tenant and generation, so a load after a reset never joins the dropped fetch.
   function fetchOnce(): Promise<void> {
-    if (inFlight) return inFlight
+    return shareInFlight(`tenant-loader ${id} ${generation}`, fetchNow)
+  }
+
+  function fetchNow(): Promise<void> {
     const mine = generation
     const tenant = storedTenantText()
     loading.value = true
-    inFlight = fetcher()
+    return fetcher()
       .then((result) => {
         if (mine !== generation) return
         data.value = result
@@ -50,9 +57,7 @@ export function createTenantLoader<T>(fetcher: () => Promise<T>, ttlMs?: number)
       .finally(() => {
         if (mine !== generation) return
         loading.value = false
-        inFlight = null
       })
-    return inFlight
   }
 
   async function load(): Promise<void> {
@@ -71,7 +76,6 @@ export function createTenantLoader<T>(fetcher: () => Promise<T>, ttlMs?: number)
     data.value = null
     loadedTenant = null
     loadedAt = 0
-    inFlight = null
     loading.value = false
   }
 

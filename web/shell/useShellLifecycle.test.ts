@@ -9,7 +9,7 @@ import { useConnectionStore } from './connection'
 import { stopLocalSession } from './localSession'
 import { pageNavigation } from './navigation'
 import { useSessionStore } from './session'
-import { installFakeBridge, removeBridge } from './testing/fakeBridge'
+import { installFakeBridge, removeBridge } from '@shell/testing/fakeBridge'
 import { useShellLifecycle } from './useShellLifecycle'
 
 let pinia: Pinia

@@ -6,7 +6,7 @@ import { healthProbe } from './healthProbe'
 import { startLocalSession } from './localSession'
 import { reloadPage } from './navigation'
 import { useSessionStore } from './session'
-import { runShellMountTasks } from './shellMountTasks'
+import { runShellMountTasks } from './extensionPoints'
 
 export const PRINTER_SETTINGS_EVENT = 'menu:printer-settings'
 export const PRINTER_SETTINGS_PATH = '/settings/printer'

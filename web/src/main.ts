@@ -1,5 +1,5 @@
-import { startApp } from '../shell/startup'
-import { isDesktopHost } from '../shell/bridge'
+import { startApp } from './startup'
+import { isDesktopHost } from '@shell/bridge'
 import './style.css'
 
 void startApp()

@@ -6,7 +6,7 @@ import { getDoc, insertDoc, listDocs, softDelete, updateDoc } from '../store/doc
 import { composePurchaseInvoice, receiveStock } from '../invoices/purchase.js';
 import { invoiceAggregate } from './aggregate.js';
 import { partyOptions, warehouseOptions } from './refs.js';
-import { pdfReply, printReply } from './printing.js';
+import { printReply } from './printing.js';
 import { copyData } from './sales-invoices.js';
 
 const R = 'purchase/invoices';

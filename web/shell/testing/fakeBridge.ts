@@ -1,4 +1,4 @@
-import type { HostBridge } from '../bridge'
+import type { HostBridge } from '@shell/bridge'
 
 export interface BridgeCall {
   cmd: string

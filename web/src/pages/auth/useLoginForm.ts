@@ -1,7 +1,7 @@
 import { reactive, ref } from 'vue'
 import { useRoute, useRouter } from 'vue-router'
-import type { OtpChallenge, TenantMatch, LoginOutcome } from '../../../shell/loginOutcome'
-import { useSessionStore } from '../../../shell/session'
+import type { OtpChallenge, TenantMatch, LoginOutcome } from '@shell/loginOutcome'
+import { useSessionStore } from '@shell/session'
 
 export type LoginStep = 'credentials' | 'choose-tenant' | 'otp' | 'too-many-sessions'
 

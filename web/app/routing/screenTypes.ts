@@ -1,0 +1,77 @@
+import type { Endpoint, GetPath, ResourceName } from '@api/moduleClients'
+
+export type ColumnKind = 'text' | 'date' | 'datetime' | 'money' | 'number' | 'flag'
+
+export interface Column {
+  header: string
+  /** Candidate fields; the first one a row has is shown. */
+  fields: readonly string[]
+  kind?: ColumnKind
+}
+
+/** Where a screen's rows come from: a registered resource or one listed GET endpoint. */
+export type Source = { resource: ResourceName } | { endpoint: Endpoint; ids?: readonly string[] }
+
+export type ExportFormat = 'csv' | 'xlsx' | 'pdf'
+
+export interface ListScreen {
+  kind: 'list'
+  source: Source
+  columns?: readonly Column[]
+  /** Date-range filters apply (`date_from`, `date_to`). */
+  dates?: boolean
+  /** Fixed filters the screen always sends. */
+  params?: Readonly<Record<string, string | number>>
+  /** Route names of the screen's create and edit routes. */
+  createRoute?: string
+  editRoute?: string
+  showRoute?: string
+  /** List exports, e.g. an item's transactions. */
+  exportBase?: string
+  exportFormats?: readonly ExportFormat[]
+}
+
+export interface ReportVariant {
+  label: string
+  /** The report's path below the API, e.g. "reports/gst/gstr1". */
+  path: GetPath
+  /** Export path base when it differs from `path`. */
+  exportBase?: string
+  exportFormats?: readonly ExportFormat[]
+}
+
+export interface ReportScreen {
+  kind: 'report'
+  variants: readonly ReportVariant[]
+  columns?: readonly Column[]
+  dates?: boolean
+  /** Print preview key (query `report`). */
+  print?: boolean
+}
+
+export interface RecordScreen {
+  kind: 'record'
+  source: Source
+  mode: 'create' | 'edit' | 'show'
+  fields?: readonly Column[]
+  listRoute?: string
+}
+
+export interface SettingsSection {
+  key: string
+  label: string
+  read: Endpoint
+  write?: Endpoint
+}
+
+export interface SettingsScreen {
+  kind: 'settings'
+  sections: readonly SettingsSection[]
+}
+
+export interface PlaceholderScreen {
+  kind: 'placeholder'
+  message?: string
+}
+
+export type ScreenSpec = ListScreen | ReportScreen | RecordScreen | SettingsScreen | PlaceholderScreen

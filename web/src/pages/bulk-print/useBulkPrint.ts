@@ -1,0 +1,81 @@
+import { computed, onMounted, ref } from 'vue'
+import { useRouter } from 'vue-router'
+import { normalizeError } from '@shell/apiError'
+import { printingApi } from '@api/moduleClients'
+import type { Row } from '@api/resourceClient'
+import { defaultBulkPreviewOpener, handOffBulkPrint, readBulkPrintJob } from '@pages/common/bulkPrint'
+import type { BulkPrintRef } from '@pages/common/bulkPrint'
+import type { ListScreen } from '@app/routing/screenTypes'
+
+export const BULK_PRINT_LIMIT = 200
+
+export const BULK_PRINT_SOURCES: ReadonlyArray<{ type: string; label: string; screen: ListScreen }> = [
+  {
+    type: 'sales_invoice',
+    label: 'Sales Invoices',
+    screen: { kind: 'list', source: { resource: 'sales/invoices' }, dates: true },
+  },
+  {
+    type: 'purchase_invoice',
+    label: 'Purchase Invoices',
+    screen: { kind: 'list', source: { resource: 'purchase/invoices' }, dates: true },
+  },
+]
+
+function text(value: unknown): string | null {
+  return typeof value === 'string' && value !== '' ? value : typeof value === 'number' ? String(value) : null
+}
+
+export function refOf(type: string, row: Row): BulkPrintRef {
+  return {
+    type,
+    id: row.id as number | string,
+    party_id: (row.customer_id ?? row.vendor_id ?? row.party_id ?? null) as number | string | null,
+    party_name: text(row.customer_name ?? row.vendor_name ?? row.party_name),
+    number: text(row.invoice_number ?? row.bill_number ?? row.number),
+  }
+}
+
+/** The bulk print page's choice, handed to the preview page. */
+export function useBulkPrintChoice() {
+  const router = useRouter()
+  const selected = ref<Row[]>([])
+
+  function preview(type: string): void {
+    const refs = selected.value.slice(0, BULK_PRINT_LIMIT).map((row) => refOf(type, row))
+    handOffBulkPrint(
+      { refs, truncated: selected.value.length > BULK_PRINT_LIMIT },
+      defaultBulkPreviewOpener((path) => void router.push(path)),
+    )
+  }
+
+  return { selected, preview }
+}
+
+/** The preview page: renders the stored job through the service. */
+export function useBulkPrintPreview() {
+  const job = readBulkPrintJob()
+  const html = ref('')
+  const error = ref('')
+  const loading = ref(false)
+  const count = computed(() => job?.refs.length ?? 0)
+
+  onMounted(async () => {
+    if (!job || job.refs.length === 0) {
+      error.value = 'Nothing to print. Choose documents on the Bulk Print page first.'
+      return
+    }
+    loading.value = true
+    try {
+      const answer = await printingApi.call<Record<string, unknown>>('POST print/bulk/render', { data: { refs: job.refs } })
+      html.value = typeof answer?.html === 'string' ? answer.html : ''
+      if (!html.value) error.value = 'The documents could not be rendered for printing.'
+    } catch (e) {
+      error.value = normalizeError(e).message
+    } finally {
+      loading.value = false
+    }
+  })
+
+  return { job, html, error, loading, count }
+}

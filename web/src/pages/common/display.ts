@@ -1,0 +1,103 @@
+import { formatClock, formatMoney, zonedParts } from '@shell/format'
+import type { Column } from '@app/routing/screenTypes'
+
+// How values read on the business screens: dates and times in the app time zone.
+
+type DateInput = string | number | Date | null | undefined
+
+function empty(value: DateInput): boolean {
+  return value === null || value === undefined || value === ''
+}
+
+function instant(value: string | number | Date): Date | null {
+  const d = value instanceof Date ? value : new Date(value)
+  return Number.isNaN(d.getTime()) ? null : d
+}
+
+const CALENDAR_DATE = /^(\d{4})-(\d{2})-(\d{2})$/
+
+/** DD/MM/YYYY; "N/A" when empty, "Invalid Date" when unreadable. */
+export function displayDate(value: DateInput): string {
+  if (empty(value)) return 'N/A'
+  const calendar = typeof value === 'string' ? CALENDAR_DATE.exec(value) : null
+  // A bare calendar date names a day, not an instant: no time-zone shift.
+  if (calendar) return `${calendar[3]}/${calendar[2]}/${calendar[1]}`
+  const d = instant(value as string | number | Date)
+  if (!d) return 'Invalid Date'
+  const p = zonedParts(d)
+  return `${p.day}/${p.month}/${p.year}`
+}
+
+/** h:MM AM/PM; empty when empty, "Invalid Date" when unreadable. */
+export function displayTime(value: DateInput): string {
+  if (empty(value)) return ''
+  const d = instant(value as string | number | Date)
+  if (!d) return 'Invalid Date'
+  const p = zonedParts(d)
+  return formatClock(p.hour, p.minute).padStart(8, '0')
+}
+
+export function displayDateTime(value: DateInput): string {
+  if (empty(value)) return 'N/A'
+  if (typeof value === 'string' && CALENDAR_DATE.test(value)) return displayDate(value)
+  const d = instant(value as string | number | Date)
+  if (!d) return 'Invalid Date'
+  return `${displayDate(d)} ${displayTime(d)}`
+}
+
+function firstPresent(row: Record<string, unknown>, fields: readonly string[]): unknown {
+  for (const f of fields) {
+    const v = row[f]
+    if (v !== undefined && v !== null && v !== '') return v
+  }
+  return undefined
+}
+
+export function cellText(row: Record<string, unknown>, column: Column): string {
+  const value = firstPresent(row, column.fields)
+  switch (column.kind) {
+    case 'date':
+      return displayDate(value as DateInput)
+    case 'datetime':
+      return displayDateTime(value as DateInput)
+    case 'money':
+      return value === undefined ? '' : formatMoney(value as number | string)
+    case 'flag':
+      return value === undefined ? '' : value === true || value === 1 || value === '1' ? 'Yes' : 'No'
+    default:
+      if (value === undefined) return ''
+      if (typeof value === 'object') return Array.isArray(value) ? `${value.length} entries` : ''
+      return String(value)
+  }
+}
+
+function headerOf(key: string): string {
+  const words = key.replace(/_id$/, '').split('_').filter(Boolean)
+  return words.map((w) => w.charAt(0).toUpperCase() + w.slice(1)).join(' ')
+}
+
+const HIDDEN_KEYS = new Set(['id', 'tenant_id', 'deleted_at', 'search'])
+
+/** Columns for a screen without a description: the first plain fields of the first row. */
+export function derivedColumns(rows: readonly Record<string, unknown>[], limit = 6): Column[] {
+  const first = rows[0]
+  if (!first) return []
+  return Object.entries(first)
+    .filter(([k, v]) => !HIDDEN_KEYS.has(k) && (v === null || typeof v !== 'object'))
+    .slice(0, limit)
+    .map(([k]) => ({
+      header: headerOf(k),
+      fields: [k],
+      kind: /_at$/.test(k) ? 'datetime' : /(^|_)date$/.test(k) ? 'date' : /amount|total|price|balance/.test(k) ? 'money' : 'text',
+    }))
+}
+
+/** Every plain field of a record, for the read-only detail view. */
+export function detailFields(row: Record<string, unknown>): Array<{ label: string; text: string }> {
+  return Object.entries(row)
+    .filter(([k, v]) => !HIDDEN_KEYS.has(k) && (v === null || typeof v !== 'object'))
+    .map(([k, v]) => {
+      const kind: Column['kind'] = /_at$/.test(k) ? 'datetime' : /(^|_)date$/.test(k) ? 'date' : typeof v === 'boolean' ? 'flag' : 'text'
+      return { label: headerOf(k), text: cellText(row, { header: k, fields: [k], kind }) || '—' }
+    })
+}

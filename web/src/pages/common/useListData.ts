@@ -1,0 +1,105 @@
+import { onUnmounted, ref, watch } from 'vue'
+import { useRoute } from 'vue-router'
+import { normalizeError } from '@shell/apiError'
+import { callEndpoint, getPath, resourceByName } from '@api/moduleClients'
+import type { GetPath } from '@api/moduleClients'
+import { asPaginator } from '@api/resourceClient'
+import type { Paginator, QueryParams, Row } from '@api/resourceClient'
+import type { Source } from '@app/routing/screenTypes'
+
+export const PAGE_SIZES = [15, 25, 50, 100] as const
+
+/** Rows of one source or plain GET path, for the generic list and report screens. */
+export function fetchRows(source: Source | { path: GetPath }, params: QueryParams, routeParams: Record<string, unknown>, signal?: AbortSignal): Promise<Paginator<Row>> {
+  if ('path' in source) {
+    return getPath<unknown>(source.path, { params, signal }).then((answer) => asPaginator<Row>(answer))
+  }
+  if ('resource' in source) return resourceByName(source.resource).list(params, signal)
+  const ids = (source.ids ?? []).map((name) => String(routeParams[name] ?? ''))
+  return callEndpoint<unknown>(source.endpoint, { ids, params, signal }).then((answer) => asPaginator<Row>(answer))
+}
+
+export interface ListFilters {
+  search: string
+  dateFrom: string
+  dateTo: string
+}
+
+/** Server-paged rows with search and date filters; a newer request cancels the one in flight. */
+export function useListData(source: () => Source | { path: GetPath }, fixed: () => Readonly<Record<string, string | number>> = () => ({})) {
+  const route = useRoute()
+  const rows = ref<Row[]>([])
+  const total = ref(0)
+  const page = ref(1)
+  const perPage = ref<number>(PAGE_SIZES[0])
+  const loading = ref(false)
+  const error = ref('')
+  const filters = ref<ListFilters>({ search: '', dateFrom: '', dateTo: '' })
+  let inFlight: AbortController | null = null
+  let searchTimer: ReturnType<typeof setTimeout> | null = null
+
+  function queryParams(): QueryParams {
+    return {
+      ...fixed(),
+      page: page.value,
+      per_page: perPage.value,
+      search: filters.value.search.trim(),
+      date_from: filters.value.dateFrom,
+      date_to: filters.value.dateTo,
+    }
+  }
+
+  async function load(): Promise<void> {
+    inFlight?.abort()
+    const controller = new AbortController()
+    inFlight = controller
+    loading.value = true
+    error.value = ''
+    try {
+      const answer = await fetchRows(source(), queryParams(), route.params, controller.signal)
+      if (controller.signal.aborted) return
+      rows.value = answer.data
+      total.value = answer.total
+    } catch (e) {
+      if (controller.signal.aborted) return
+      rows.value = []
+      total.value = 0
+      error.value = normalizeError(e).message
+    } finally {
+      if (inFlight === controller) {
+        inFlight = null
+        loading.value = false
+      }
+    }
+  }
+
+  function setPage(first: number, rowsPerPage: number): void {
+    perPage.value = rowsPerPage
+    page.value = Math.floor(first / rowsPerPage) + 1
+    void load()
+  }
+
+  watch(
+    () => [filters.value.dateFrom, filters.value.dateTo],
+    () => {
+      page.value = 1
+      void load()
+    },
+  )
+  watch(
+    () => filters.value.search,
+    () => {
+      if (searchTimer) clearTimeout(searchTimer)
+      searchTimer = setTimeout(() => {
+        page.value = 1
+        void load()
+      }, 300)
+    },
+  )
+  onUnmounted(() => {
+    inFlight?.abort()
+    if (searchTimer) clearTimeout(searchTimer)
+  })
+
+  return { rows, total, page, perPage, loading, error, filters, load, setPage, queryParams }
+}

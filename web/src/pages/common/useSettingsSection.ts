@@ -1,0 +1,76 @@
+import { computed, ref } from 'vue'
+import { normalizeError } from '@shell/apiError'
+import { toast } from '@shell/toasts'
+import { callEndpoint } from '@api/moduleClients'
+import { asPaginator } from '@api/resourceClient'
+import type { Row } from '@api/resourceClient'
+import { useBusinessSettingsStore } from '@app/frame/businessSettings'
+import type { SettingsSection } from '@app/routing/screenTypes'
+import { editableFields } from './useRecordForm'
+import { useUnsavedChanges } from '@app/tabs/useUnsavedChanges'
+
+type Value = string | number | null
+
+/** One settings section: a document edited field by field, or a list shown as rows. */
+export function useSettingsSection(section: () => SettingsSection) {
+  const document = ref<Row | null>(null)
+  const rows = ref<Row[] | null>(null)
+  const values = ref<Record<string, Value>>({})
+  const initial = ref('')
+  const loading = ref(false)
+  const saving = ref(false)
+  const error = ref('')
+
+  const fields = computed(() => (document.value ? editableFields(document.value) : []))
+  const dirty = computed(() => JSON.stringify(values.value) !== initial.value)
+  useUnsavedChanges(dirty)
+  const businessSettings = useBusinessSettingsStore()
+
+  function reset(from: Row): void {
+    const next: Record<string, Value> = {}
+    for (const f of editableFields(from)) next[f.key] = from[f.key] as Value
+    values.value = next
+    initial.value = JSON.stringify(next)
+  }
+
+  async function load(): Promise<void> {
+    loading.value = true
+    error.value = ''
+    document.value = null
+    rows.value = null
+    values.value = {}
+    initial.value = '{}'
+    try {
+      const answer = await callEndpoint<unknown>(section().read)
+      const isList = Array.isArray(answer) || (typeof answer === 'object' && answer !== null && Array.isArray((answer as Row).data))
+      if (isList) rows.value = asPaginator<Row>(answer).data
+      else {
+        document.value = (typeof answer === 'object' && answer !== null ? answer : {}) as Row
+        reset(document.value)
+      }
+    } catch (e) {
+      error.value = normalizeError(e).message
+    } finally {
+      loading.value = false
+    }
+  }
+
+  async function save(): Promise<void> {
+    const s = section()
+    if (!s.write || saving.value) return
+    saving.value = true
+    try {
+      const saved = await callEndpoint<Row>(s.write, { data: values.value })
+      document.value = typeof saved === 'object' && saved !== null ? saved : document.value
+      if (document.value) reset(document.value)
+      toast('success', 'Saved', 'Settings saved.', 3000)
+      if (s.key === 'company') await businessSettings.companySettingsSaved()
+    } catch (e) {
+      toast('error', 'Not Saved', normalizeError(e).message, 5000)
+    } finally {
+      saving.value = false
+    }
+  }
+
+  return { document, rows, values, fields, dirty, loading, saving, error, load, save }
+}
