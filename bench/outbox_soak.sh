@@ -6,4 +6,4 @@
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here/web"
-exec sh e2e/harness/with-keyring.sh npx vitest run --config offline/outbox/soak/vitest.soak.config.ts "$@"
+exec sh e2e/harness/with-keyring.sh npx vitest run --config vitest.soak.config.ts "$@"

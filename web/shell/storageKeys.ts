@@ -12,3 +12,5 @@ export const SIDEBAR_OPEN_KEY = 'sidebar.userOpen'
 export const COMPANY_NUDGE_DISMISSED_KEY = 'company_nudge_dismissed'
 /** Local storage: the documents chosen for bulk printing. */
 export const BULK_PRINT_JOB_KEY = 'merova-bulk-print-job'
+// The POS invoice-later flag of this device: "1" on, "0" off.
+export const POS_SYNC_PAUSED_KEY = 'pos_sync_paused'

@@ -1,4 +1,4 @@
-import { isRecord } from '../../shell/isRecord'
+import { isRecord } from '@shell/isRecord'
 import type { OutboxCounts, OutboxEntry, OutboxPayload } from './outboxTypes'
 
 export const SALE_NOT_SYNCED_MESSAGE = 'Sale could not be synced'

@@ -1,6 +1,6 @@
-import type { ToastMessage } from '../../shell/toasts'
-import { formatMoney, zonedParts } from '../../shell/format'
-import { isRecord } from '../../shell/isRecord'
+import type { ToastMessage } from '@shell/toasts'
+import { formatMoney, zonedParts } from '@shell/format'
+import { isRecord } from '@shell/isRecord'
 import type { OutboxEntry } from './outboxTypes'
 
 export const INVOICE_LATER_CHIP = 'Invoice later'

@@ -1,4 +1,4 @@
-import type { OutboxStatus } from '../../shell/offlineStore'
+import type { OutboxStatus } from '@shell/offlineStore'
 
 export type { OutboxStatus }
 

@@ -1,16 +1,16 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { nextTick } from 'vue'
-import { apiClient, resetRefreshState } from '../../shell/apiClient'
-import { useConnectionStore } from '../../shell/connection'
-import { startLocalSession, stopLocalSession } from '../../shell/localSession'
-import { pageNavigation } from '../../shell/navigation'
-import { installFakeBridge, removeBridge } from '../../shell/testing/fakeBridge'
-import type { BridgeCall } from '../../shell/testing/fakeBridge'
-import { sendJson, startLoopbackServer } from '../../shell/testing/loopbackServer'
-import type { Handler, LoopbackServer, SeenRequest } from '../../shell/testing/loopbackServer'
+import { apiClient, resetRefreshState } from '@shell/apiClient'
+import { useConnectionStore } from '@shell/connection'
+import { startLocalSession, stopLocalSession } from '@shell/localSession'
+import { pageNavigation } from '@shell/navigation'
+import { installFakeBridge, removeBridge } from '@shell/testing/fakeBridge'
+import type { BridgeCall } from '@shell/testing/fakeBridge'
+import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
+import type { Handler, LoopbackServer, SeenRequest } from '@shell/testing/loopbackServer'
 import { setSaleUploader, usePosOutbox } from './posOutbox'
-import { posSaleUploader } from './posSaleUpload'
+import { uploadPosSale } from './salesOutboxWiring'
 
 const TENANT = 7
 
@@ -22,7 +22,7 @@ beforeAll(async () => {
     if (req.path === '/api/auth/refresh') return sendJson(res, 401, { message: 'Refresh token expired.' })
     return handleSale(req, res)
   })
-  setSaleUploader(posSaleUploader((path, body, headers) => apiClient.post(path, body, { headers }).then((r) => r.data as unknown)))
+  setSaleUploader(uploadPosSale)
 })
 afterAll(() => server.close())
 

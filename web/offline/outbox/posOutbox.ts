@@ -1,11 +1,11 @@
 import { defineStore } from 'pinia'
 import { computed, ref, watch } from 'vue'
-import { bridgeErrorText } from '../../shell/bridge'
-import { useConnectionStore } from '../../shell/connection'
-import { localSessionTenant } from '../../shell/localSession'
-import type { LocalSessionParticipant } from '../../shell/localSession'
-import { offlineStore } from '../../shell/offlineStore'
-import { storedTenantId } from '../../shell/tenant'
+import { bridgeErrorText } from '@shell/bridge'
+import { useConnectionStore } from '@shell/connection'
+import { localSessionTenant } from '@shell/localSession'
+import { offlineStore } from '@shell/offlineStore'
+import { POS_SYNC_PAUSED_KEY } from '@shell/storageKeys'
+import { storedTenantId } from '@shell/tenant'
 import {
   SALE_NOT_SYNCED_MESSAGE,
   STORE_NOT_ACTIVE_MESSAGE,
@@ -18,8 +18,6 @@ import {
   toOutboxEntries,
 } from './outboxRules'
 import type { OutboxCounts, OutboxEntry, OutboxPayload, OutboxStatus, SaleUploader, UploadOutcome } from './outboxTypes'
-
-export const POS_SYNC_PAUSED_KEY = 'pos_sync_paused'
 
 function readPausedFlag(): boolean {
   try {
@@ -251,9 +249,3 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     stop,
   }
 })
-
-/** Plugs the outbox into the desktop local session. */
-export const posOutboxParticipant: LocalSessionParticipant = {
-  start: () => void usePosOutbox().start(),
-  stop: () => usePosOutbox().stop(),
-}

@@ -1,7 +1,7 @@
 import { computed } from 'vue'
-import { isDesktopHost } from '../../shell/bridge'
-import { useSessionStore } from '../../shell/session'
-import { showToast } from '../../shell/toasts'
+import { isDesktopHost } from '@shell/bridge'
+import { useSessionStore } from '@shell/session'
+import { showToast } from '@shell/toasts'
 import { dayCloseLabel, syncNowLabel, syncNowToast } from './outboxTexts'
 import { usePosOutbox } from './posOutbox'
 

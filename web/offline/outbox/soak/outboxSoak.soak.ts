@@ -9,13 +9,16 @@ import { createRequire } from 'node:module'
 import { join, resolve } from 'node:path'
 import { afterAll, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import { apiClient } from '../../../shell/apiClient'
-import { healthUrl } from '../../../shell/config'
-import { useConnectionStore } from '../../../shell/connection'
-import { registerLocalSessionParticipant, startLocalSession, stopLocalSession } from '../../../shell/localSession'
-import { pageNavigation } from '../../../shell/navigation'
-import { posOutboxParticipant, setSaleUploader, usePosOutbox } from '../posOutbox'
-import { posSaleUploader } from '../posSaleUpload'
+// The soak points the raw client at its own service, as the unit tests do.
+// eslint-disable-next-line no-restricted-imports
+import { apiClient } from '@shell/apiClient'
+import { healthUrl } from '@shell/config'
+import { useConnectionStore } from '@shell/connection'
+import { startLocalSession, stopLocalSession } from '@shell/localSession'
+import { pageNavigation } from '@shell/navigation'
+import { usePosOutbox } from '@offline/outbox/posOutbox'
+import { setSaleUploader } from '@offline/outbox/posOutbox'
+import { uploadPosSale, wireSalesOutbox } from '@offline/outbox/salesOutboxWiring'
 import { RestartableBridge } from './restartableBridge'
 
 // Run from web/ (bench/outbox_soak.sh does).
@@ -95,7 +98,6 @@ async function call(origin: string, method: string, path: string, body?: unknown
 }
 
 it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the server exactly once`, { timeout: 4 * 60 * 60 * 1000 }, async () => {
-  setActivePinia(createPinia())
   vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {})
   vi.spyOn(console, 'warn').mockImplementation(() => {})
   vi.spyOn(console, 'info').mockImplementation(() => {})
@@ -127,14 +129,16 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
 
   let uploadsOk = 0
   let uploadAttempts = 0
-  const post = posSaleUploader((path, body, headers) => apiClient.post(path, body, { headers }).then((r) => r.data as unknown))
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  wireSalesOutbox(pinia)
+  // Counted around the real upload.
   setSaleUploader(async (invoice, key) => {
     uploadAttempts += 1
-    const data = await post(invoice, key)
+    const data = await uploadPosSale(invoice, key)
     uploadsOk += 1
     return data
   })
-  registerLocalSessionParticipant(posOutboxParticipant)
 
   mkdirSync(join(home, 'run'), { mode: 0o700 })
   const bridge = new RestartableBridge(bridgeBinary, {

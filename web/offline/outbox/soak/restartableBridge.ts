@@ -1,7 +1,7 @@
 import { spawn } from 'node:child_process'
 import type { ChildProcessWithoutNullStreams } from 'node:child_process'
 import { createInterface } from 'node:readline'
-import type { HostBridge } from '../../../shell/bridge'
+import type { HostBridge } from '@shell/bridge'
 
 /**
  * `merova-bridge` as the page's host bridge, in a fixed private home so that it can be killed

@@ -1,6 +1,6 @@
-import { formatMoney } from '../../shell/format'
-import { isRecord } from '../../shell/isRecord'
-import type { ToastMessage } from '../../shell/toasts'
+import { formatMoney } from '@shell/format'
+import { isRecord } from '@shell/isRecord'
+import type { ToastMessage } from '@shell/toasts'
 
 /** One uninvoiced draft as GET sales/pos-invoices/drafts lists it. */
 export interface PosDraft {

@@ -1,8 +1,8 @@
 import { computed, ref } from 'vue'
-import { showToast } from '../../shell/toasts'
-import { errorText, syncedSaleRows } from './outboxTexts'
-import type { OutboxEntry } from './outboxTypes'
-import { usePosOutbox } from './posOutbox'
+import { showToast } from '@shell/toasts'
+import { errorText, syncedSaleRows } from '@offline/outbox/outboxTexts'
+import type { OutboxEntry } from '@offline/outbox/outboxTypes'
+import { usePosOutbox } from '@offline/outbox/posOutbox'
 
 /** This device's queued (pending and failed) and synced offline sales, for Day Close. */
 export function useQueuedSales() {

@@ -1,8 +1,8 @@
 import { computed, reactive, ref } from 'vue'
-import { showToast } from '../../shell/toasts'
+import { showToast } from '@shell/toasts'
 import { conversionToast, dayCloseDescription, filterDrafts, operatorsOf } from './dayCloseRules'
 import type { DraftFilters, PosDraft } from './dayCloseRules'
-import { errorText } from './outboxTexts'
+import { errorText } from '@offline/outbox/outboxTexts'
 
 /** The REST calls of Day Close, given by the POS module client. */
 export interface PosDraftsClient {
