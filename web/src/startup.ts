@@ -11,7 +11,7 @@ import { useSessionStore } from '@shell/session'
 import { registerSessionResetHook } from '@shell/extensionPoints'
 import { clearWorkspaceTabs } from '@app/tabs/workspaceTabs'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
-import { wireSalesOutbox } from '@offline/outbox/salesOutboxWiring'
+import { exposeOutboxForTests, wireSalesOutbox } from '@offline/outbox/salesOutboxWiring'
 
 // The composition root: every feature is wired to the shell's extension points here, and only here.
 let wired = false
@@ -21,6 +21,7 @@ export function wireFeatures(pinia: Pinia): void {
   registerSessionResetHook(clearWorkspaceTabs)
   registerSessionResetHook(() => useBusinessSettingsStore(pinia).reset())
   wireSalesOutbox(pinia)
+  exposeOutboxForTests(pinia)
 }
 
 /** Restore the session, load permissions when signed in, then mount. */

@@ -1,6 +1,7 @@
 import type { Pinia } from 'pinia'
 import { posApi } from '@api/moduleClients'
-import { registerLocalSessionParticipant } from '@shell/extensionPoints'
+import { useConnectionStore } from '@shell/connection'
+import { registerLocalSessionParticipant, registerShellMountTask } from '@shell/extensionPoints'
 import type { SaleUploader } from './outboxTypes'
 import { setSaleUploader, usePosOutbox } from './posOutbox'
 
@@ -14,5 +15,20 @@ export function wireSalesOutbox(pinia: Pinia): void {
   registerLocalSessionParticipant({
     start: () => void usePosOutbox(pinia).start(),
     stop: () => usePosOutbox(pinia).stop(),
+  })
+}
+
+declare global {
+  interface Window {
+    __merovaOutboxHook?: { outbox: ReturnType<typeof usePosOutbox>; connection: ReturnType<typeof useConnectionStore> }
+  }
+}
+
+/** End-to-end builds only: the page's own outbox store, for tests that capture sales without the POS page. */
+export function exposeOutboxForTests(pinia: Pinia): void {
+  if (import.meta.env.VITE_E2E_HOOKS !== '1') return
+  registerShellMountTask(() => {
+    window.__merovaOutboxHook = { outbox: usePosOutbox(pinia), connection: useConnectionStore(pinia) }
+    return () => delete window.__merovaOutboxHook
   })
 }
