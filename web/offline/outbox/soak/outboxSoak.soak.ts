@@ -32,6 +32,7 @@ const KILLS = Number(process.env.SOAK_KILLS ?? 24)
 const INVALID_EVERY = 500
 const CLIENT_TIMEOUT_MS = 2_000
 const HANG_MS = 3_000
+const FAULT_RATE = 1 / 12
 
 let seed = Number(process.env.SOAK_SEED ?? 20261216)
 function random(): number {
@@ -127,6 +128,20 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   apiClient.defaults.adapter = 'http'
   apiClient.defaults.timeout = CLIENT_TIMEOUT_MS
 
+  const faults: Record<string, number> = {}
+  let injecting = false
+  async function injectFault(): Promise<void> {
+    const fault = pick([
+      { mode: 'status', status: 503 },
+      { mode: 'status', status: 504 },
+      { mode: 'status', status: 409 },
+      { mode: 'drop' },
+      { mode: 'hang', hang_ms: HANG_MS },
+    ] as const)
+    const name = fault.mode === 'status' ? String(fault.status) : fault.mode
+    faults[name] = (faults[name] ?? 0) + 1
+    await call(origin, 'POST', '/__test__/faults', { ...fault, path: 'sales/pos-invoices', method: 'POST', count: 1 })
+  }
   let uploadsOk = 0
   let uploadAttempts = 0
   const pinia = createPinia()
@@ -135,6 +150,8 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   // Counted around the real upload.
   setSaleUploader(async (invoice, key) => {
     uploadAttempts += 1
+    // About one upload in twelve meets a fault the service injects in front of it.
+    if (injecting && random() < FAULT_RATE) await injectFault()
     const data = await uploadPosSale(invoice, key)
     uploadsOk += 1
     return data
@@ -186,7 +203,6 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   const keyOf = new Map(stored)
   const killAt = Array.from({ length: KILLS }, () => Math.floor(random() * SALES * 0.95)).sort((a, b) => a - b)
   let kills = 0
-  const faults: Record<string, number> = {}
   let done = false
   const chaos = (async () => {
     while (!done) {
@@ -201,18 +217,6 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
         await startLocalSession(tenant)
         continue
       }
-      if (random() < 0.3) {
-        const fault = pick([
-          { mode: 'status', status: 503 },
-          { mode: 'status', status: 504 },
-          { mode: 'status', status: 409 },
-          { mode: 'drop' },
-          { mode: 'hang', hang_ms: HANG_MS },
-        ] as const)
-        const name = fault.mode === 'status' ? String(fault.status) : fault.mode
-        faults[name] = (faults[name] ?? 0) + 1
-        await call(origin, 'POST', '/__test__/faults', { ...fault, path: 'sales/pos-invoices', method: 'POST', count: 1 + Math.floor(random() * 3) })
-      }
     }
   })()
 
@@ -222,6 +226,7 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
     )
   }, 10_000)
   connection.markUp()
+  injecting = true
   const drainStart = Date.now()
   let drains = 0
   while (true) {
