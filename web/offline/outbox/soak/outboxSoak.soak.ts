@@ -229,16 +229,24 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   injecting = true
   const drainStart = Date.now()
   let drains = 0
-  while (true) {
+  // Drain while the chaos runs, until every kill has happened.
+  while (kills < killAt.length) {
     connection.markUp()
     await outbox.drain()
     drains += 1
-    await outbox.refreshCounts()
-    if (outbox.counts.pending === 0 && kills >= killAt.length) break
     await sleep(20)
   }
   done = true
   await chaos
+  // The chaos always leaves a running session behind; drain until the store holds nothing pending.
+  for (;;) {
+    connection.markUp()
+    await outbox.drain()
+    drains += 1
+    const pending = (await bridge.host.invoke('sale_counts', { tenantId: tenant })) as { pending: number }
+    if (pending.pending === 0) break
+    await sleep(20)
+  }
   clearInterval(progress)
   const drainMs = Date.now() - drainStart
 
