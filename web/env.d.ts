@@ -5,7 +5,7 @@ interface ImportMetaEnv {
   readonly VITE_API_BASE_URL?: string
   readonly VITE_SITE_URL?: string
   readonly VITE_WORKSPACE_TABS?: string
-  /** "1" only in end-to-end test builds. */
+  /** "1" in end-to-end builds: test hooks on window. */
   readonly VITE_E2E_HOOKS?: string
 }
 

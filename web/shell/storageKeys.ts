@@ -22,3 +22,5 @@ export const POS_PAPER_WIDTH_KEY = 'pos_paper_width'
 export const POS_PRINTER_BAUD_KEY = 'pos_printer_baud'
 /** Local storage: the user's keyboard shortcut overrides (JSON, action id to key combination). */
 export const SHORTCUT_OVERRIDES_KEY = 'shortcuts.overrides'
+/** Local storage: the POS invoice-later flag of this device, "1" on, "0" off. */
+export const POS_SYNC_PAUSED_KEY = 'pos_sync_paused'

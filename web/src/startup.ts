@@ -19,6 +19,7 @@ import { clearWorkspaceTabs } from '@app/tabs/workspaceTabs'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
 import CommandPaletteLauncher from '@app/shortcuts/CommandPaletteLauncher.vue'
 import { useShortcutsStore } from '@app/shortcuts/useShortcutsStore'
+import { exposeOutboxForTests, wireSalesOutbox } from '@offline/outbox/salesOutboxWiring'
 
 // The composition root: every feature is wired to the shell's extension points here, and only here.
 let wired = false
@@ -41,6 +42,10 @@ export function wireFeatures(pinia: Pinia): void {
   provideResourceReads(cachedReads)
   registerLocalSessionParticipant({ start: (tenantId) => syncEngine.start(tenantId), stop: () => syncEngine.stop() })
   provideHeaderStatus(SyncStatusBadge)
+
+  // The POS sales outbox (desktop host only).
+  wireSalesOutbox(pinia)
+  exposeOutboxForTests(pinia)
 }
 
 /** Restore the session, load permissions when signed in, then mount. */

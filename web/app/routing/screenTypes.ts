@@ -64,9 +64,16 @@ export interface SettingsSection {
   write?: Endpoint
 }
 
+/** A tab of this device's own settings (Web Storage), shown only inside the desktop host. */
+export interface DeviceSettingsSection {
+  key: string
+  label: string
+  device: true
+}
+
 export interface SettingsScreen {
   kind: 'settings'
-  sections: readonly SettingsSection[]
+  sections: readonly (SettingsSection | DeviceSettingsSection)[]
 }
 
 export interface PlaceholderScreen {

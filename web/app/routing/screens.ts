@@ -87,6 +87,7 @@ export const screens: Record<string, ScreenSpec> = {
       { key: 'pos', label: 'POS', read: 'GET admin/settings/pos', write: 'PUT admin/settings/pos' },
       { key: 'dashboard', label: 'Dashboard', read: 'GET admin/settings/dashboard', write: 'PUT admin/settings/dashboard' },
       { key: 'fy-locks', label: 'Financial Year', read: 'GET admin/fy-locks' },
+      { key: 'system', label: 'System', device: true },
     ],
   },
   'settings-print': {

@@ -1,0 +1,162 @@
+import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { signIn, storedItem } from './harness/appPage'
+import { launchBrowser } from './harness/browser'
+import type { BrowserSession } from './harness/browser'
+import { startBridge } from './harness/bridgeProcess'
+import type { BridgeProcess } from './harness/bridgeProcess'
+import { installDesktopBridge } from './harness/desktop'
+import { clearFaults } from './harness/demoService'
+import { SKIP_NO_BRIDGE, SKIP_NO_SERVICE, bridgeAvailable, serviceAvailable } from './harness/paths'
+
+// Desktop mode only: the outbox exists inside the desktop host. The POS page is not here yet, so
+// sales are captured through the page's own outbox store (exposed in end-to-end builds).
+
+interface Counts {
+  pending: number
+  failed: number
+}
+
+describe('sales outbox (desktop mode)', () => {
+  const origin = inject('serviceOrigin')
+  let browser: BrowserSession
+  let bridge: BridgeProcess
+  let page: Page
+  let item: { id: number; unit_id: number; sale_price: number; name: string }
+  let warehouse: number
+
+  async function api(method: string, path: string, body?: unknown): Promise<Record<string, unknown>> {
+    const token = await storedItem(page, 'auth_token')
+    const user = JSON.parse((await storedItem(page, 'auth_user')) ?? '{}') as { tenant_id: number }
+    const response = await fetch(`${origin}/api/${path}`, {
+      method,
+      headers: { 'Content-Type': 'application/json', Accept: 'application/json', Authorization: `Bearer ${token}`, 'X-Tenant-ID': String(user.tenant_id) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    })
+    return ((await response.json()) as { data: Record<string, unknown> }).data
+  }
+
+  async function control(path: string, body: unknown = {}): Promise<void> {
+    const response = await fetch(`${origin}/__test__/${path}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) })
+    if (!response.ok) throw new Error(`test control ${path}: ${response.status}`)
+  }
+
+  /** Captures one sale through the page's outbox; returns its reference and local id. */
+  function capture(marker: string, options: { draft?: boolean; itemId?: number } = {}): Promise<{ localId: string; reference: string }> {
+    const invoice = {
+      warehouse_id: warehouse,
+      customer_name: 'Outbox e2e',
+      items: [{ item_id: options.itemId ?? item.id, unit_id: item.unit_id, quantity: 1, unit_price: item.sale_price }],
+      narration: marker,
+      ...(options.draft ? { draft: true } : {}),
+    }
+    return page.evaluate(
+      ([body, total]) =>
+        window.__merovaOutboxHook!.outbox.enqueue((reference) => ({
+          invoice: body,
+          slip: { reference, partyName: 'Outbox e2e', grandTotal: total },
+        })),
+      [invoice, item.sale_price] as const,
+    )
+  }
+
+  const counts = () => page.evaluate(() => ({ ...window.__merovaOutboxHook!.outbox.counts }) as Counts)
+
+  beforeEach(async (context) => {
+    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+    if (!bridgeAvailable()) context.skip(SKIP_NO_BRIDGE)
+    await clearFaults(origin)
+    browser = await launchBrowser()
+    bridge = startBridge()
+    await installDesktopBridge(browser.context, bridge)
+    page = await browser.context.newPage()
+    await signIn(page, origin)
+    await page.waitForFunction(() => window.__merovaOutboxHook !== undefined)
+    await expect.poll(async () => {
+      const reply = await bridge.call('store_is_unlocked', {})
+      return 'ok' in reply ? reply.ok : reply.err
+    }).toBe(true)
+    await api('PUT', 'admin/settings/inventory', { allow_negative_stock: true })
+    const options = await api('GET', 'sales/pos-invoices/options')
+    warehouse = (options.warehouses as Array<{ id: number }>)[0].id
+    item = (options.items as typeof item[])[0]
+  })
+
+  afterEach(async () => {
+    await browser?.close()
+    await bridge?.close()
+    if (serviceAvailable()) await clearFaults(origin)
+  })
+
+  it('captures three sales with the service down and drains them when the connection comes back', { timeout: 120_000 }, async () => {
+    const marker = `outbox-e2e-${Date.now()}`
+    await control('down', { mode: 'drop' })
+    await page.evaluate(() => window.dispatchEvent(new Event('offline')))
+    const captured = [await capture(marker), await capture(marker), await capture(marker)]
+    for (const sale of captured) expect(sale.reference).toMatch(/^OFF-[0-9A-F]{6}$/)
+    expect(await counts()).toEqual({ pending: 3, failed: 0 })
+
+    await control('up')
+    // The window's online event runs the health probe; the status turning "up" drains the outbox.
+    await page.evaluate(() => window.dispatchEvent(new Event('online')))
+    await expect.poll(counts, { timeout: 30_000 }).toEqual({ pending: 0, failed: 0 })
+
+    const synced = await page.evaluate(() => window.__merovaOutboxHook!.outbox.syncedSales())
+    const mine = synced.filter((s) => captured.some((c) => c.localId === s.localId))
+    expect(mine).toHaveLength(3)
+    const list = await api('GET', 'sales/pos-invoices?per_page=100&sort_by=id&sort_order=desc')
+    const onServer = (list.data as Array<{ narration: string | null; invoice_number: string }>).filter((i) => i.narration === marker)
+    expect(onServer.map((i) => i.invoice_number).sort()).toEqual(mine.map((s) => s.serverInvoiceId).sort())
+
+    await page.goto(`${origin}/pos/day-close`)
+    const table = page.getByTestId('day-close-synced')
+    await table.waitFor()
+    for (const sale of mine) {
+      const reference = (sale.payload?.slip.reference ?? '') as string
+      await expect.poll(() => table.locator('tr', { hasText: reference }).innerText()).toContain(sale.serverInvoiceId ?? '?')
+    }
+  })
+
+  it('invoice later: sales become server drafts that Day Close converts; a refused sale is corrected and retried', { timeout: 120_000 }, async () => {
+    const marker = `outbox-later-${Date.now()}`
+    await page.goto(`${origin}/settings/general?tab=system`)
+    await page.getByTestId('outbox-invoice-later-setting').getByRole('switch').click()
+    await page.getByText('Invoice later on').waitFor()
+    expect(await storedItem(page, 'pos_sync_paused')).toBe('1')
+
+    await capture(marker, { draft: true })
+    await capture(marker, { draft: true })
+    const bad = await capture(marker, { itemId: 99_999_999 })
+    expect(await counts()).toEqual({ pending: 3, failed: 0 })
+    // Paused: nothing goes up until "Sync now" (which drains even in invoice-later mode).
+    await page.evaluate(() => window.__merovaOutboxHook!.outbox.drain())
+    expect(await counts()).toEqual({ pending: 0, failed: 1 })
+
+    await page.goto(`${origin}/pos/day-close`)
+    const queued = page.getByTestId('day-close-queued')
+    await queued.getByText('Item is required.').waitFor()
+    const create = page.getByTestId('day-close-create-invoices')
+    await expect.poll(() => create.innerText()).toMatch(/^Create Invoices \(\d+\)$/)
+    const draftCount = Number(/\((\d+)\)/.exec(await create.innerText())![1])
+    expect(draftCount).toBeGreaterThanOrEqual(2)
+    await create.click()
+    await page.getByText('Invoices created').waitFor()
+    await page.getByText(`${draftCount} of ${draftCount} invoiced.`).waitFor()
+    await page.getByText('No uninvoiced sales').waitFor()
+
+    // Correct the refused sale (the POS page's hold_edit does this through updateSale) and retry it.
+    await queued.getByRole('button', { name: 'Edit' }).click()
+    await page.waitForURL(new RegExp(`/pos\\?hold_edit=${bad.localId}`))
+    await page.evaluate(
+      ([localId, body]) => window.__merovaOutboxHook!.outbox.updateSale(localId, { invoice: body, slip: { reference: 'kept' } }),
+      [bad.localId, { warehouse_id: warehouse, items: [{ item_id: item.id, unit_id: item.unit_id, quantity: 1, unit_price: item.sale_price }], narration: marker }] as const,
+    )
+    expect(await counts()).toEqual({ pending: 1, failed: 0 })
+    await page.goto(`${origin}/pos/day-close`)
+    await page.getByTestId('day-close-queued').getByRole('button', { name: 'Retry' }).click()
+    await page.getByText('The sale was uploaded to the server.').waitFor()
+    expect(await counts()).toEqual({ pending: 0, failed: 0 })
+    const synced = await page.evaluate(() => window.__merovaOutboxHook!.outbox.syncedSales())
+    expect(synced.find((s) => s.localId === bad.localId)?.serverInvoiceId).toMatch(/\S/)
+  })
+})

@@ -1,0 +1,251 @@
+import { defineStore } from 'pinia'
+import { computed, ref, watch } from 'vue'
+import { bridgeErrorText } from '@shell/bridge'
+import { useConnectionStore } from '@shell/connection'
+import { localSessionTenant } from '@shell/localSession'
+import { offlineStore } from '@shell/offlineStore'
+import { POS_SYNC_PAUSED_KEY } from '@shell/storageKeys'
+import { storedTenantId } from '@shell/tenant'
+import {
+  SALE_NOT_SYNCED_MESSAGE,
+  STORE_NOT_ACTIVE_MESSAGE,
+  classifyUploadFailure,
+  invoiceIdOf,
+  invoiceOf,
+  provisionalReference,
+  randomUuid,
+  toCounts,
+  toOutboxEntries,
+} from './outboxRules'
+import type { OutboxCounts, OutboxEntry, OutboxPayload, OutboxStatus, SaleUploader, UploadOutcome } from './outboxTypes'
+
+function readPausedFlag(): boolean {
+  try {
+    return localStorage.getItem(POS_SYNC_PAUSED_KEY) === '1'
+  } catch {
+    return false
+  }
+}
+
+// The invoice-later flag belongs to the device and is read once, when the script loads.
+const pausedAtLoad = readPausedFlag()
+
+let uploader: SaleUploader | null = null
+
+/** Wires the REST upload of one sale; until then a drain uploads nothing and keeps every sale. */
+export function setSaleUploader(next: SaleUploader | null): void {
+  uploader = next
+}
+
+/** Host failures arrive as bare text; callers get an Error whose message is that text. */
+async function host<T>(call: Promise<T>): Promise<T> {
+  try {
+    return await call
+  } catch (error) {
+    throw error instanceof Error ? error : new Error(bridgeErrorText(error))
+  }
+}
+
+export type SalePayloadBuilder = (reference: string) => OutboxPayload | Promise<OutboxPayload>
+
+export const usePosOutbox = defineStore('posOutbox', () => {
+  const paused = ref(pausedAtLoad)
+  const counts = ref<OutboxCounts>({ pending: 0, failed: 0 })
+  const draining = ref(false)
+  let statusWatcherInstalled = false
+  // Bumped by every stop, so work begun for one session never lands in the next.
+  let epoch = 0
+  // Uploads, edits and deletions run one at a time: an edit or delete made while a drain is
+  // uploading that very sale would otherwise be lost or end up on the server anyway.
+  let tail: Promise<unknown> = Promise.resolve()
+
+  function exclusive<T>(task: () => Promise<T>): Promise<T> {
+    const run = tail.then(task, task)
+    tail = run.then(
+      () => undefined,
+      () => undefined,
+    )
+    return run
+  }
+
+  function sameSession(tenant: number, startedIn: number): boolean {
+    return epoch === startedIn && localSessionTenant() === tenant
+  }
+
+  function activeTenant(): number {
+    const tenant = localSessionTenant()
+    if (tenant === null) throw new Error(STORE_NOT_ACTIVE_MESSAGE)
+    return tenant
+  }
+
+  async function refreshCounts(): Promise<void> {
+    const tenant = localSessionTenant()
+    if (tenant === null) {
+      counts.value = { pending: 0, failed: 0 }
+      return
+    }
+    const startedIn = epoch
+    try {
+      const fresh = toCounts(await host(offlineStore.saleCounts(tenant)))
+      if (sameSession(tenant, startedIn)) counts.value = fresh
+    } catch (error) {
+      console.warn('Sales outbox counts unavailable:', bridgeErrorText(error))
+    }
+  }
+
+  async function pushSale(tenant: number, sale: OutboxEntry): Promise<UploadOutcome> {
+    const invoice = invoiceOf(sale.payload)
+    if (invoice === null) {
+      await host(offlineStore.saleMarkFailed(tenant, sale.localId, SALE_NOT_SYNCED_MESSAGE))
+      return 'failed'
+    }
+    // The REST client signs requests as the stored user; a sale must never go up under another business.
+    if (uploader === null || storedTenantId() !== tenant) return 'stop'
+    let data: unknown
+    try {
+      data = await uploader(invoice, sale.idempotencyKey)
+    } catch (error) {
+      const failure = classifyUploadFailure(error)
+      if (failure.outcome === 'stop') return 'stop'
+      await host(offlineStore.saleMarkFailed(tenant, sale.localId, failure.message))
+      return 'failed'
+    }
+    try {
+      // The facade's type says text; the command takes null for a draft, which has no number yet.
+      await host(offlineStore.saleMarkSynced(tenant, sale.localId, invoiceIdOf(data) as string))
+    } catch (error) {
+      // Left pending: the next drain sends it again under the same key and the server recognises it.
+      console.warn('Sales outbox could not record an upload:', bridgeErrorText(error))
+      return 'stop'
+    }
+    return 'ok'
+  }
+
+  async function drain(): Promise<void> {
+    const tenant = localSessionTenant()
+    if (tenant === null || draining.value) return
+    draining.value = true
+    const startedIn = epoch
+    try {
+      await exclusive(async () => {
+        const sales = toOutboxEntries(await host(offlineStore.salePending(tenant)))
+        for (const sale of sales) {
+          if (!sameSession(tenant, startedIn)) break
+          if ((await pushSale(tenant, sale)) === 'stop') break
+        }
+      })
+    } catch (error) {
+      console.warn('Sales outbox drain ended:', bridgeErrorText(error))
+    } finally {
+      draining.value = false
+      await refreshCounts()
+    }
+  }
+
+  async function enqueue(build: SalePayloadBuilder): Promise<{ localId: string; reference: string }> {
+    const tenant = activeTenant()
+    const localId = randomUuid()
+    const idempotencyKey = randomUuid()
+    const reference = provisionalReference(localId)
+    const payload = await build(reference)
+    await host(offlineStore.saleEnqueue(tenant, localId, idempotencyKey, payload))
+    await refreshCounts()
+    return { localId, reference }
+  }
+
+  async function list(statuses: OutboxStatus[] = ['pending', 'failed']): Promise<OutboxEntry[]> {
+    const tenant = localSessionTenant()
+    if (tenant === null) return []
+    return toOutboxEntries(await host(offlineStore.saleList(tenant, statuses)))
+  }
+
+  function syncedSales(): Promise<OutboxEntry[]> {
+    return list(['synced'])
+  }
+
+  async function retry(sale: Pick<OutboxEntry, 'localId'>): Promise<UploadOutcome> {
+    const tenant = localSessionTenant()
+    if (tenant === null) return 'stop'
+    const startedIn = epoch
+    try {
+      return await exclusive(async () => {
+        // Upload the sale as stored now: it may have been edited or uploaded since the caller read it.
+        const current = toOutboxEntries(await host(offlineStore.saleList(tenant))).find((s) => s.localId === sale.localId)
+        if (current?.status === 'synced') return 'ok'
+        if (current === undefined || !sameSession(tenant, startedIn)) return 'stop'
+        return pushSale(tenant, current)
+      })
+    } finally {
+      await refreshCounts()
+    }
+  }
+
+  async function updateSale(localId: string, payload: OutboxPayload): Promise<void> {
+    const tenant = activeTenant()
+    try {
+      // The idempotency key stays: an earlier upload may have reached the server unanswered.
+      await exclusive(() => host(offlineStore.saleUpdate(tenant, localId, payload)))
+    } finally {
+      await refreshCounts()
+    }
+  }
+
+  async function deleteSale(localId: string): Promise<void> {
+    const tenant = activeTenant()
+    try {
+      await exclusive(() => host(offlineStore.saleDelete(tenant, localId)))
+    } finally {
+      await refreshCounts()
+    }
+  }
+
+  function setPaused(flag: boolean): void {
+    paused.value = flag
+    try {
+      localStorage.setItem(POS_SYNC_PAUSED_KEY, flag ? '1' : '0')
+    } catch (error) {
+      console.warn('Could not store the invoice-later setting:', error)
+    }
+    if (!flag) void drain()
+  }
+
+  function installStatusWatcher(): void {
+    if (statusWatcherInstalled) return
+    statusWatcherInstalled = true
+    const connection = useConnectionStore()
+    watch(
+      () => connection.status,
+      (now, before) => {
+        if (now === 'up' && before !== 'up' && !paused.value) void drain()
+      },
+    )
+  }
+
+  async function start(): Promise<void> {
+    installStatusWatcher()
+    await refreshCounts()
+    if (!paused.value) await drain()
+  }
+
+  function stop(): void {
+    epoch += 1
+    counts.value = { pending: 0, failed: 0 }
+  }
+
+  return {
+    paused: computed(() => paused.value),
+    counts: computed(() => counts.value),
+    draining: computed(() => draining.value),
+    enqueue,
+    drain,
+    list,
+    syncedSales,
+    retry,
+    updateSale,
+    deleteSale,
+    setPaused,
+    refreshCounts,
+    start,
+    stop,
+  }
+})

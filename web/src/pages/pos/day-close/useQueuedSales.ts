@@ -1,0 +1,54 @@
+import { computed, ref } from 'vue'
+import { showToast } from '@shell/toasts'
+import { errorText, syncedSaleRows } from '@offline/outbox/outboxTexts'
+import type { OutboxEntry } from '@offline/outbox/outboxTypes'
+import { usePosOutbox } from '@offline/outbox/posOutbox'
+
+/** This device's queued (pending and failed) and synced offline sales, for Day Close. */
+export function useQueuedSales() {
+  const outbox = usePosOutbox()
+  const queued = ref<OutboxEntry[]>([])
+  const synced = ref<OutboxEntry[]>([])
+  const busy = ref<string | null>(null)
+  const syncedRows = computed(() => syncedSaleRows(synced.value))
+
+  async function load(): Promise<void> {
+    try {
+      const [q, s] = await Promise.all([outbox.list(), outbox.syncedSales()])
+      queued.value = q
+      synced.value = s
+    } catch (error) {
+      showToast({ severity: 'error', summary: 'Could not load queued sales', detail: errorText(error, 'The local store did not answer.'), life: 5000 })
+    }
+  }
+
+  async function retry(sale: OutboxEntry): Promise<void> {
+    busy.value = sale.localId
+    try {
+      const outcome = await outbox.retry(sale)
+      if (outcome === 'ok') showToast({ severity: 'success', summary: 'Synced', detail: 'The sale was uploaded to the server.', life: 2500 })
+      else if (outcome === 'failed') showToast({ severity: 'error', summary: 'Sync failed', detail: 'The server refused the sale; see its error.', life: 4000 })
+      else showToast({ severity: 'info', summary: 'Still pending', detail: 'The server could not be reached; the sale stays queued.', life: 4000 })
+    } catch (error) {
+      showToast({ severity: 'error', summary: 'Error', detail: errorText(error, 'Sale could not be synced'), life: 5000 })
+    } finally {
+      busy.value = null
+      await load()
+    }
+  }
+
+  async function remove(sale: OutboxEntry): Promise<void> {
+    busy.value = sale.localId
+    try {
+      await outbox.deleteSale(sale.localId)
+      showToast({ severity: 'success', summary: 'Sale deleted', detail: 'The queued sale was removed from this device.', life: 2500 })
+    } catch (error) {
+      showToast({ severity: 'error', summary: 'Could not delete', detail: errorText(error, 'Could not delete the sale.'), life: 5000 })
+    } finally {
+      busy.value = null
+      await load()
+    }
+  }
+
+  return { outbox, queued, synced, syncedRows, busy, load, retry, remove }
+}
