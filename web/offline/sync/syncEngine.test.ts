@@ -198,10 +198,13 @@ describe('runs', () => {
   it('a run that outlives its session writes nothing more', async () => {
     const store = installStoreDouble()
     script.set('sales/invoices', [records(1, 500), records(501, 500)])
-    const run = syncEngine.runOnce(1)
-    await vi.waitFor(() => expect(store.commands('store_meta_set')).toHaveLength(1))
-    syncEngine.stop()
-    await run
+    // The session ends the moment the first page's cursor is written.
+    store.fail.set('store_meta_set', () => {
+      syncEngine.stop()
+      return null
+    })
+    await syncEngine.runOnce(1)
+    expect(store.commands('store_meta_set')).toHaveLength(1)
     expect(store.commands('store_bulk_upsert')).toHaveLength(1)
     expect(store.commands('store_apply_deletions')).toHaveLength(0)
   })
