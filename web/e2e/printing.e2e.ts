@@ -142,10 +142,12 @@ describe.skipIf(reason !== null)('receipt printing in the desktop app through a 
   })
 
   it('a queue that disappears between two prints: the host text and "error", then a reconnect recovers, nothing twice', async () => {
+    const logStart = cups.jobLog().length
+    const jobsHere = () => cups.jobLog().subarray(logStart).toString('latin1')
     await connectQueue()
     await printTest('A test slip was sent to the printer.')
     const slipBytes = await testSlip()
-    await expect.poll(() => cups.jobLog().toString('latin1'), { timeout: 20_000 }).toBe(slipBytes.toString('latin1'))
+    await expect.poll(jobsHere, { timeout: 20_000 }).toBe(slipBytes.toString('latin1'))
 
     cups.removeQueue(QUEUE)
     await printTest('Test failed')
@@ -154,10 +156,12 @@ describe.skipIf(reason !== null)('receipt printing in the desktop app through a 
 
     cups.addQueue(QUEUE)
     await page.goto(`${origin}/`)
+    // The menu event is heard once the shell has mounted.
+    await page.getByTestId('signed-in-as').waitFor()
     await openPrinterSettings()
     await expect.poll(() => panel().getAttribute('data-status')).toBe('ready')
     await printTest('A test slip was sent to the printer.')
-    await expect.poll(() => cups.jobLog().toString('latin1'), { timeout: 20_000 }).toBe(Buffer.concat([slipBytes, slipBytes]).toString('latin1'))
+    await expect.poll(jobsHere, { timeout: 20_000 }).toBe(Buffer.concat([slipBytes, slipBytes]).toString('latin1'))
     expect(rawJobs()).toHaveLength(3)
   })
 })
