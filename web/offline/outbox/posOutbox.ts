@@ -52,6 +52,8 @@ export const usePosOutbox = defineStore('posOutbox', () => {
   const paused = ref(pausedAtLoad)
   const counts = ref<OutboxCounts>({ pending: 0, failed: 0 })
   const draining = ref(false)
+  // Set while the local session runs, so that screens opened before it started can load then.
+  const active = ref(false)
   let statusWatcherInstalled = false
   // Bumped by every stop, so work begun for one session never lands in the next.
   let epoch = 0
@@ -222,6 +224,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
   }
 
   async function start(): Promise<void> {
+    active.value = localSessionTenant() !== null
     installStatusWatcher()
     await refreshCounts()
     if (!paused.value) await drain()
@@ -229,6 +232,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
 
   function stop(): void {
     epoch += 1
+    active.value = false
     counts.value = { pending: 0, failed: 0 }
   }
 
@@ -236,6 +240,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     paused: computed(() => paused.value),
     counts: computed(() => counts.value),
     draining: computed(() => draining.value),
+    active: computed(() => active.value),
     enqueue,
     drain,
     list,

@@ -45,7 +45,9 @@ function random(): number {
 const pick = <T>(list: readonly T[]): T => list[Math.floor(random() * list.length)]
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms))
 
-const home = mkdtempSync(join(resolve(repoRoot, 'web/e2e'), '.soak-'))
+const tmpRoot = resolve(repoRoot, 'web/e2e/.tmp')
+mkdirSync(tmpRoot, { recursive: true })
+const home = mkdtempSync(join(tmpRoot, 'soak-'))
 const dataHome = join(home, 'data')
 const serviceDb = join(home, 'service.db')
 let service: ChildProcess | null = null

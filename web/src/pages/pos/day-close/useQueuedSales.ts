@@ -1,4 +1,4 @@
-import { computed, ref } from 'vue'
+import { computed, ref, watch } from 'vue'
 import { showToast } from '@shell/toasts'
 import { errorText, syncedSaleRows } from '@offline/outbox/outboxTexts'
 import type { OutboxEntry } from '@offline/outbox/outboxTypes'
@@ -49,6 +49,12 @@ export function useQueuedSales() {
       await load()
     }
   }
+
+  // The page may open before the desktop local session has unlocked the store.
+  watch(
+    () => outbox.active,
+    () => void load(),
+  )
 
   return { outbox, queued, synced, syncedRows, busy, load, retry, remove }
 }
