@@ -267,9 +267,10 @@ describe.skipIf(!serviceAvailable() || !bridgeAvailable())('offline sync (deskto
     await badge(f.page).getByText('Offline · local data').waitFor()
     await rowsTable(f.page).getByText('Changed On Server').waitFor()
 
+    // The first item of the cached list (newest first).
+    const topItem = await hostCall<{ data: Array<{ name: string }> }>(f.bridge, 'store_query', { tenantId: TENANT, resource: 'master/items', spec: { perPage: 1 } })
     await navigate(f.page, '/inventory/items')
-    await rowsTable(f.page).locator('tbody tr').first().waitFor()
-    expect(await rowsTable(f.page).getByText('No records found.').count()).toBe(0)
+    await rowsTable(f.page).getByText(topItem.data[0].name, { exact: true }).waitFor()
 
     await navigate(f.page, '/sales/invoices')
     await rowsTable(f.page).getByText(String(invoice.invoice_number)).waitFor()
@@ -342,13 +343,19 @@ describe.skipIf(!serviceAvailable() || !bridgeAvailable())('a run interrupted mi
     await f.restart()
     await openAndSync(f)
 
+    // The pull goes on from the cursor of the last stored page; with a cursor it is no longer a first pull.
     const resumed = f.syncRequests.filter((r) => r.resource === 'sales/invoices').slice(PAGES_BEFORE_KILL)
-    expect(resumed[0].params).toMatchObject({ updated_since: afterKill?.lastUpdatedAt, updated_since_id: String(afterKill?.lastId), date_from: afterKill?.seededFyFloor })
+    expect(resumed[0].params).toEqual({ per_page: '500', show_deleted: '1', updated_since: afterKill?.lastUpdatedAt, updated_since_id: String(afterKill?.lastId) })
     await expect.poll(() => f.syncRequests.filter((r) => r.resource === 'sales/invoices').every((r) => r.ids.length > 0 || r === resumed.at(-1))).toBe(true)
     const pulled = f.syncRequests.filter((r) => r.resource === 'sales/invoices').flatMap((r) => r.ids)
     expect(new Set(pulled).size).toBe(pulled.length)
-    const server = await serverIds(f, 'sales/invoices', { date_from: String(afterKill?.seededFyFloor), show_deleted: 1 })
-    expect([...pulled].sort((a, b) => a - b)).toEqual(server)
-    expect(await storedIds(f, 'sales/invoices')).toEqual(server)
+    const stored = await storedIds(f, 'sales/invoices')
+    expect([...pulled].sort((a, b) => a - b)).toEqual(stored)
+    // Everything the server holds from the floor on is stored, and so is every change after the cursor.
+    const fromFloor = await serverIds(f, 'sales/invoices', { date_from: String(afterKill?.seededFyFloor), show_deleted: 1 })
+    const changedSince = await serverIds(f, 'sales/invoices', { show_deleted: 1, updated_since: String(afterKill?.lastUpdatedAt), updated_since_id: String(afterKill?.lastId) })
+    const firstPages = served.flatMap((r) => r.ids)
+    expect(stored).toEqual([...new Set([...firstPages, ...changedSince])].sort((a, b) => a - b))
+    expect(fromFloor.every((id) => stored.includes(id))).toBe(true)
   })
 })
