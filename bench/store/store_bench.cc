@@ -8,7 +8,7 @@
 // dbus-run-session with gnome-keyring, as the test script does).
 #include "lib/dispatcher.h"
 #include "platform/vault.h"
-#include "store/commands.h"
+#include "store/store_commands.h"
 #include "store/schema.h"
 #include "store/store_state.h"
 
@@ -36,7 +36,7 @@ std::filesystem::path make_temp_dir() {
 
 // A dispatcher with the store commands over one StoreState.
 struct Side {
-  explicit Side(Vault& vault) { register_store_commands(dispatcher, state, vault); }
+  explicit Side(Vault& vault) { (void)register_store_commands(dispatcher, state, vault); }
   Json call(const std::string& name, const Json& args) {
     Json out;
     dispatcher.dispatch(name, args, [&](Outcome o) {
