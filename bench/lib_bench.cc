@@ -45,7 +45,7 @@ BENCHMARK(BM_BareJsonRoundTrip);
 void BM_DispatchTrivialCommand(benchmark::State& state) {
   WorkerPool pool;
   Dispatcher d(pool);
-  d.bind("store_get", [](const Args& a) -> Outcome { return Json(a.integer("id")); });
+  (void)d.bind("store_get", [](const Args& a) -> Outcome { return Json(a.integer("id")); });
   for (auto _ : state) {
     Json args = Json::parse(kArgs);
     std::string out;

@@ -16,9 +16,9 @@
 // list indexes, which the unlock then builds (default 0: skipped).
 // --max-cache-mib: the page cache's upper bound on both sides.
 #include "lib/dispatcher.h"
-#include "platform/vault_memory.h"
-#include "store/commands.h"
+#include "doubles/memory_vault.h"
 #include "store/connection.h"
+#include "store/store_commands.h"
 #include "store/store_state.h"
 
 #include <stdlib.h>
@@ -62,7 +62,7 @@ double wall_ms() {
 struct Side {
   Side(Vault& vault, std::filesystem::path dir, bool encrypted, StoreSettings settings)
       : dir(std::move(dir)), encrypted(encrypted), state(settings) {
-    register_store_commands(dispatcher, state, vault);
+    (void)register_store_commands(dispatcher, state, vault);
   }
   Json call(const std::string& name, const Json& args) {
     Json out;

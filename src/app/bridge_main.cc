@@ -16,7 +16,10 @@ int main() {
   merova::HostContext context;
   context.updater = std::make_unique<merova::UpdateEnvironment>(
       merova::make_update_environment(merova::host_config(), dialogs));
-  merova::register_commands(dispatcher, context);
+  if (auto bound = merova::register_commands(dispatcher, context); !bound) {
+    std::cerr << "merova-bridge: " << bound.error() << '\n';
+    return 1;
+  }
   merova::serve_lines(dispatcher, std::cin, std::cout);
   return 0;
 }

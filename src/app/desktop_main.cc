@@ -7,8 +7,6 @@
 #include "platform/folders.h"
 #include "platform/shell.h"
 
-#include <glib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +49,8 @@ LaunchOptions launch_options([[maybe_unused]] int argc, [[maybe_unused]] char** 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   const LaunchOptions launch = launch_options(argc, argv);
-  g_set_application_name("Merova ERP");
   ShellOptions options{.assets = &app_assets(), .data_dir = folders::app_data_dir(), .automation = launch.automation};
+  options.application_name = "Merova ERP";
   if (launch.trace_startup) {
     options.page_loaded = [started, first = true](const std::string& label) mutable {
       if (!first || label != "main") return;
@@ -88,7 +86,7 @@ int main(int argc, char** argv) {
   shell.add_link_opener(std::move(opener));
   shell.add_native_dialogs();
   // 3. The command dispatcher (the menu-event handler goes with the menu).
-  register_commands(dispatcher, context);
+  if (auto bound = register_commands(dispatcher, context); !bound) stop(bound.error());
   // 4. Configuration and asset table, on their own 8 MiB thread.
   materialise_config_or_exit();
   const HostConfig& config = host_config();

@@ -28,7 +28,8 @@ struct HostContext {
 };
 
 // Binds every implemented command of the table to `dispatcher`. The context
-// must outlive the dispatcher.
-void register_commands(Dispatcher& dispatcher, HostContext& context);
+// must outlive the dispatcher. Fails naming any command the table refused
+// (a programming error: the front ends stop).
+Status register_commands(Dispatcher& dispatcher, HostContext& context);
 
 }  // namespace merova

@@ -37,13 +37,18 @@ Outcome save_download(const std::filesystem::path& downloads_dir, const std::str
   return Json(utf8::sanitize(file.string()));
 }
 
-void register_file_commands(Dispatcher& dispatcher, Opener& opener) {
-  dispatcher.bind("preview_pdf", [&opener](const Args& args) {
-    return preview_pdf(opener, folders::temp_dir(), args.bytes("data"));
-  });
-  dispatcher.bind("save_download", [](const Args& args) {
-    return save_download(folders::downloads_dir(), args.text("name"), args.bytes("data"));
-  });
+Status register_file_commands(Dispatcher& dispatcher, Opener& opener) {
+  return bind_all(dispatcher, {
+                                  {"preview_pdf",
+                                   [&opener](const Args& args) {
+                                     return preview_pdf(opener, folders::temp_dir(), args.bytes("data"));
+                                   }},
+                                  {"save_download",
+                                   [](const Args& args) {
+                                     const std::string& name = args.text("name");
+                                     return save_download(folders::downloads_dir(), name, args.bytes("data"));
+                                   }},
+                              });
 }
 
 }  // namespace merova

@@ -35,7 +35,8 @@ Outcome save_download(const std::filesystem::path& downloads_dir, const std::str
                       std::span<const std::uint8_t> data);
 
 // Binds `preview_pdf` and `save_download`; folders are resolved on each call.
-// `opener` must outlive `dispatcher`.
-void register_file_commands(Dispatcher& dispatcher, Opener& opener);
+// `opener` must outlive `dispatcher`. Fails naming any command the table
+// refused.
+Status register_file_commands(Dispatcher& dispatcher, Opener& opener);
 
 }  // namespace merova

@@ -1,6 +1,9 @@
 #include "lib/args.h"
 
-#include "lib/records.h"
+#include "lib/record_shapes.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace merova {
 namespace {
@@ -103,7 +106,7 @@ std::string describe_json(const Json& v) {
 }
 
 Result<Args> decode_args(const CommandSpec& command, const Json& input) {
-  Args args;
+  Args args(command);
   static const Json kEmpty = Json::object();
   const Json& obj = input.is_object() ? input : kEmpty;
   for (const auto& spec : command.args) {
@@ -127,34 +130,59 @@ const Json& Args::get(std::string_view name) const {
   return it == values_.end() ? kNull : it->second;
 }
 
-std::int64_t Args::integer(std::string_view name) const { return get(name).get<std::int64_t>(); }
+void Args::expect([[maybe_unused]] std::string_view name, [[maybe_unused]] std::initializer_list<ArgKind> kinds) const {
+#ifdef MEROVA_CHECK_ARG_READS
+  const auto& declared = command_->args;
+  const auto it = std::find_if(declared.begin(), declared.end(), [&](const ArgSpec& a) { return a.name == name; });
+  const std::string where = "command " + std::string(command_->name) + " reads argument `" + std::string(name) + "`";
+  if (it == declared.end()) throw std::logic_error(where + ", which it does not declare");
+  if (std::find(kinds.begin(), kinds.end(), it->kind) == kinds.end()) {
+    throw std::logic_error(where + " as another kind than it declares");
+  }
+#endif
+}
 
-const std::string& Args::text(std::string_view name) const { return get(name).get_ref<const std::string&>(); }
+std::int64_t Args::integer(std::string_view name) const {
+  expect(name, {ArgKind::Integer});
+  return get(name).get<std::int64_t>();
+}
+
+const std::string& Args::text(std::string_view name) const {
+  expect(name, {ArgKind::Text});
+  return get(name).get_ref<const std::string&>();
+}
 
 std::optional<std::string> Args::opt_text(std::string_view name) const {
+  expect(name, {ArgKind::OptText});
   const Json& v = get(name);
   if (v.is_null()) return std::nullopt;
   return v.get<std::string>();
 }
 
 std::optional<std::int64_t> Args::opt_integer(std::string_view name) const {
+  expect(name, {ArgKind::OptInteger});
   const Json& v = get(name);
   if (v.is_null()) return std::nullopt;
   return v.get<std::int64_t>();
 }
 
 std::optional<std::vector<std::string>> Args::opt_text_list(std::string_view name) const {
+  expect(name, {ArgKind::OptTextList});
   const Json& v = get(name);
   if (v.is_null()) return std::nullopt;
   return v.get<std::vector<std::string>>();
 }
 
 const std::vector<std::uint8_t>& Args::bytes(std::string_view name) const {
+  expect(name, {ArgKind::Bytes});
   static const std::vector<std::uint8_t> kEmptyBytes;
   auto it = bytes_.find(name);
   return it == bytes_.end() ? kEmptyBytes : it->second;
 }
 
-const Json& Args::json(std::string_view name) const { return get(name); }
+const Json& Args::json(std::string_view name) const {
+  expect(name, {ArgKind::JsonValue, ArgKind::UpsertRows, ArgKind::Deletions, ArgKind::QuerySpec});
+  return get(name);
+}
 
 }  // namespace merova

@@ -5,12 +5,17 @@
 // that fails. Its error texts are the ones the page receives. Record kinds are
 // checked for shape here, so a command can read their members without
 // re-checking types.
+//
+// Debug builds check every read against the command's declaration: reading a
+// name the command does not declare, or with another kind's accessor, throws
+// std::logic_error (a programming error, reported as that call's failure).
 #pragma once
 
 #include "lib/command_table.h"
 #include "lib/result.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +26,8 @@ namespace merova {
 
 class Args {
  public:
+  explicit Args(const CommandSpec& command) : command_(&command) {}
+
   // Each accessor's precondition: `name` was declared with the matching kind.
   std::int64_t integer(std::string_view name) const;
   const std::string& text(std::string_view name) const;
@@ -36,6 +43,10 @@ class Args {
 
  private:
   const Json& get(std::string_view name) const;
+  // Debug builds: throws unless `name` is declared with one of `kinds`.
+  void expect(std::string_view name, std::initializer_list<ArgKind> kinds) const;
+
+  const CommandSpec* command_;
   std::map<std::string, Json, std::less<>> values_;
   std::map<std::string, std::vector<std::uint8_t>, std::less<>> bytes_;
 };

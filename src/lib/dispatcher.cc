@@ -49,6 +49,15 @@ bool Dispatcher::dispatch(std::string_view name, const Json& args, Reply reply) 
   return true;
 }
 
+Status bind_all(Dispatcher& dispatcher, std::initializer_list<Binding> bindings) {
+  std::string refused;
+  for (const Binding& b : bindings) {
+    if (!dispatcher.bind(b.name, b.handler)) refused += (refused.empty() ? "" : ", ") + std::string(b.name);
+  }
+  if (!refused.empty()) return fail("cannot bind commands: " + refused);
+  return ok_status();
+}
+
 std::string Dispatcher::not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
 }  // namespace merova

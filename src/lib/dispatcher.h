@@ -17,6 +17,7 @@
 #include "lib/worker_pool.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -33,8 +34,11 @@ class Dispatcher {
   Dispatcher& operator=(const Dispatcher&) = delete;
 
   // Binds `handler` to a command of the table. Returns false (and binds
-  // nothing) for a name that is not in the table.
-  bool bind(std::string_view name, Handler handler);
+  // nothing) for a name that is not in the table or an empty handler.
+  [[nodiscard]] bool bind(std::string_view name, Handler handler);
+
+  // Whether calls to `name` are claimed (the name is bound).
+  bool serves(std::string_view name) const { return bound_.contains(name); }
 
   // Returns false when the call is declined (unknown or unbound name); the
   // caller then answers "Command {name} not found" itself. Otherwise `reply`
@@ -52,5 +56,14 @@ class Dispatcher {
   WorkerPool& pool_;
   std::map<std::string, Entry, std::less<>> bound_;
 };
+
+// One binding of a command group.
+struct Binding {
+  std::string_view name;
+  Handler handler;
+};
+
+// Binds each of `bindings`; fails naming every binding the table refused.
+Status bind_all(Dispatcher& dispatcher, std::initializer_list<Binding> bindings);
 
 }  // namespace merova

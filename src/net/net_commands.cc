@@ -10,11 +10,11 @@ std::vector<std::string> public_probe_endpoints() {
   return {"1.1.1.1:53", "8.8.8.8:53"};
 }
 
-void register_net_commands(Dispatcher& dispatcher, std::vector<std::string> endpoints,
-                           std::chrono::milliseconds timeout) {
-  dispatcher.bind("net_status", [endpoints = std::move(endpoints), timeout](const Args&) -> Outcome {
-    return Json(tcp_probe(endpoints, timeout));
-  });
+Status register_net_commands(Dispatcher& dispatcher, std::vector<std::string> endpoints,
+                             std::chrono::milliseconds timeout) {
+  return bind_all(dispatcher, {{"net_status", [endpoints = std::move(endpoints), timeout](const Args&) -> Outcome {
+                                  return Json(tcp_probe(endpoints, timeout));
+                                }}});
 }
 
 }  // namespace merova

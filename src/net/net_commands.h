@@ -17,8 +17,9 @@ inline constexpr std::chrono::milliseconds kProbeTimeout{1500};
 std::vector<std::string> public_probe_endpoints();
 
 // Binds `net_status` to a probe of `endpoints` (tried in order, each with
-// `timeout`); it answers a boolean and never fails.
-void register_net_commands(Dispatcher& dispatcher, std::vector<std::string> endpoints,
-                           std::chrono::milliseconds timeout = kProbeTimeout);
+// `timeout`); it answers a boolean and never fails. Fails when the table
+// refuses the name.
+Status register_net_commands(Dispatcher& dispatcher, std::vector<std::string> endpoints,
+                             std::chrono::milliseconds timeout = kProbeTimeout);
 
 }  // namespace merova

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <system_error>
@@ -14,6 +15,15 @@ namespace merova {
 namespace {
 
 Error os_error(int code) { return fail(std::generic_category().message(code)); }
+
+Error path_error(const char* what, const std::filesystem::path& path, int code) {
+  return fail(std::string(what) + " " + path.string() + ": " + std::generic_category().message(code));
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // A name no other writer picks: the process, a counter and a random part.
 std::string scratch_name() {
@@ -56,6 +66,39 @@ Status write_file_replacing(const std::filesystem::path& path, std::span<const s
   if (written && ::rename(scratch.c_str(), path.c_str()) != 0) written = os_error(errno);
   if (!written) ::unlink(scratch.c_str());
   return written;
+}
+
+Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return path_error("Could not read", path, EINVAL);
+  File f(std::fopen(path.c_str(), "rbe"));
+  if (!f) return path_error("Could not read", path, errno);
+  std::vector<std::uint8_t> out;
+  std::uint8_t buf[4096];
+  for (;;) {
+    const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
+    out.insert(out.end(), buf, buf + n);
+    if (n < sizeof buf) break;
+  }
+  if (std::ferror(f.get())) return path_error("Could not read", path, errno != 0 ? errno : EIO);
+  return out;
+}
+
+Status make_directories(const std::filesystem::path& dir) {
+  // The system would silently cut the name at the NUL and use another place.
+  if (dir.native().find('\0') != std::string::npos) {
+    return fail("Could not create " + dir.string() + ": file name contained an unexpected NUL byte");
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return path_error("Could not create", dir, ec.value());
+  return ok_status();
+}
+
+Result<std::filesystem::path> make_private_dir(const std::filesystem::path& base, const std::string& prefix) {
+  std::string pattern = (base / (prefix + "XXXXXX")).string();
+  if (pattern.find('\0') != std::string::npos) return os_error(EINVAL);
+  if (::mkdtemp(pattern.data()) == nullptr) return os_error(errno);
+  return std::filesystem::path(pattern);
 }
 
 }  // namespace merova

@@ -71,6 +71,8 @@ struct ShellOptions {
   bool automation = false;
   // Called on the UI thread whenever a window's page has finished loading.
   std::function<void(const std::string& label)> page_loaded = {};
+  // The name the desktop shows for the program.
+  std::string application_name = {};
 };
 
 class Shell {

@@ -46,6 +46,7 @@ bool is_external_scheme(std::string_view url) {
 
 Result<std::unique_ptr<Shell>> make_gtk_shell(ShellOptions options) {
   if (options.assets == nullptr) return fail("no asset table to serve");
+  if (!options.application_name.empty()) g_set_application_name(options.application_name.c_str());
   GError* error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
     std::string text = error != nullptr && error->message != nullptr ? error->message : "cannot open display";

@@ -7,8 +7,8 @@
 // is one). "No entry" is not an error: reads answer nullopt, removals false.
 //
 // Implementations: vault_secret_service.cc (Secret Service through
-// libsecret) and vault_memory.h (an in-memory double for tests that must
-// force a failure).
+// libsecret); tests/doubles/memory_vault.h is an in-memory double for tests
+// that must force a failure.
 #pragma once
 
 #include "lib/result.h"

@@ -32,11 +32,4 @@ Outcome printer_print_raw(Spooler& spooler, const std::string& printer, std::spa
   return Json(nullptr);
 }
 
-void register_print_commands(Dispatcher& dispatcher, Spooler& spooler) {
-  dispatcher.bind("printer_list", [&spooler](const Args&) { return printer_list(spooler); });
-  dispatcher.bind("printer_print_raw", [&spooler](const Args& args) {
-    return printer_print_raw(spooler, args.text("printer"), args.bytes("data"));
-  });
-}
-
 }  // namespace merova

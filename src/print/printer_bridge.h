@@ -6,7 +6,6 @@
 // texts are the ones the page shows. Thread safety: that of the `Spooler`.
 #pragma once
 
-#include "lib/dispatcher.h"
 #include "lib/result.h"
 #include "platform/spooler.h"
 
@@ -28,9 +27,5 @@ Outcome printer_list(Spooler& spooler);
 // a single write. Answers null once the spooler has taken the whole payload.
 // An empty payload fails before the spooler is touched.
 Outcome printer_print_raw(Spooler& spooler, const std::string& printer, std::span<const std::uint8_t> data);
-
-// Binds `printer_list` and `printer_print_raw`. `spooler` must outlive
-// `dispatcher`.
-void register_print_commands(Dispatcher& dispatcher, Spooler& spooler);
 
 }  // namespace merova

@@ -2,8 +2,8 @@
 
 #include "lib/utf8.h"
 #include "platform/folders.h"
+#include "platform/files.h"
 #include "platform/random.h"
-#include "store/files.h"
 
 #include <argon2.h>
 
@@ -70,9 +70,11 @@ Result<SecretText> passphrase_key(const std::filesystem::path& dir, std::int64_t
   if (ec || !std::filesystem::exists(st)) {
     salt.resize(kSaltBytes);
     if (auto filled = os_random::fill(salt); !filled) return fail(filled.error());
-    if (auto written = files::write_whole(path, salt); !written) return fail(written.error());
+    if (auto written = write_file_replacing(path, salt); !written) {
+      return fail("Could not write " + path.string() + ": " + written.error());
+    }
   } else {
-    auto read = files::read_whole(path);
+    auto read = read_whole_file(path);
     if (!read) return fail(read.error());
     salt = std::move(*read);
   }

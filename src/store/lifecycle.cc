@@ -1,7 +1,7 @@
 #include "store/lifecycle.h"
 
 #include "store/connection.h"
-#include "store/files.h"
+#include "platform/files.h"
 #include "store/keys.h"
 
 namespace merova {
@@ -9,7 +9,7 @@ namespace merova {
 Status unlock_store(StoreState& state, Vault& vault, std::int64_t tenant, const std::string* passphrase,
                     const std::string* data_dir) {
   const auto dir = store_keys::data_dir(data_dir);
-  if (auto st = files::create_dirs(dir); !st) return st;
+  if (auto st = make_directories(dir); !st) return st;
 
   auto key = (passphrase != nullptr && !passphrase->empty())
                  ? store_keys::passphrase_key(dir, tenant, *passphrase)

@@ -11,8 +11,9 @@ namespace merova {
 
 // Binds `maybe_check_update` (automatic check with `today`) and
 // `check_update_now` (manual check); both answer the outcome text and never
-// fail on their own. `env` must outlive the dispatcher.
-void register_update_commands(Dispatcher& dispatcher, const UpdateEnvironment& env);
+// fail on their own. `env` must outlive the dispatcher. Fails naming any
+// command the table refused.
+Status register_update_commands(Dispatcher& dispatcher, const UpdateEnvironment& env);
 
 // A starter for the menu: each call queues one more independent manual check
 // on `pool` and returns at once; the outcome is dropped. `pool` and `env`

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/http.h"
+#include "platform/system_info.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,29 +11,10 @@
 #include <filesystem>
 #include <cstdint>
 #include <span>
-#include <random>
 #include <system_error>
 
 namespace merova {
 namespace {
-
-#if defined(__linux__)
-constexpr const char* kTarget = "linux";
-#else
-constexpr const char* kTarget = "";
-#endif
-
-#if defined(__x86_64__)
-constexpr const char* kArch = "x86_64";
-#elif defined(__aarch64__)
-constexpr const char* kArch = "aarch64";
-#elif defined(__i386__)
-constexpr const char* kArch = "x86";
-#elif defined(__arm__)
-constexpr const char* kArch = "arm";
-#else
-constexpr const char* kArch = "";
-#endif
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
   for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size())) {
@@ -58,25 +40,6 @@ std::string installer_file_name(std::string_view url) {
                        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
                      });
   return plain ? std::string(name) : "installer";
-}
-
-// A new directory under the temporary folder, created by this call.
-Result<std::filesystem::path> make_temp_dir() {
-  std::random_device random;
-  const auto base = folders::temp_dir();
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
-    auto dir = base / (std::string("merova-update-") + suffix);
-    std::error_code ec;
-    if (std::filesystem::create_directory(dir, ec) && !ec) {
-      std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-      if (!ec) return dir;
-      std::filesystem::remove(dir, ec);
-      break;
-    }
-  }
-  return fail("failed to create temporary directory");
 }
 
 Status write_executable(const std::filesystem::path& file, const std::string& bytes) {
@@ -127,19 +90,21 @@ Result<Updater> Updater::set_up(const UpdaterSettings& settings) {
   if (settings.public_key.empty()) return fail("Updater does not have a public key set.");
   auto key = decode_minisign_public_key(settings.public_key);
   if (!key) return fail(key.error());
-  if (*kArch == '\0') {
+  const std::string target(system_info::os_name());
+  const std::string arch(system_info::cpu_arch());
+  if (arch.empty()) {
     return fail("Unsupported application architecture, expected one of `x86`, `x86_64`, `arm` or `aarch64`.");
   }
-  if (*kTarget == '\0') return fail("Unsupported OS, expected one of `linux`, `darwin` or `windows`.");
+  if (target.empty()) return fail("Unsupported OS, expected one of `linux`, `darwin` or `windows`.");
   auto current = parse_semver(settings.current_version);
   if (!current) return fail("invalid running version: " + current.error());
 
   Updater u;
-  u.feed_url_ = expand_feed_url(settings.feed_url, settings.current_version, kTarget, kArch, settings.bundle_type);
+  u.feed_url_ = expand_feed_url(settings.feed_url, settings.current_version, target, arch, settings.bundle_type);
   u.ca_file_ = settings.ca_file;
   u.key_ = *key;
   u.current_ = std::move(*current);
-  u.platform_keys_ = platform_keys(kTarget, kArch, settings.bundle_type);
+  u.platform_keys_ = platform_keys(target, arch, settings.bundle_type);
   return u;
 }
 
@@ -171,8 +136,8 @@ Status Updater::download_and_install(const Release& release, const InstallHooks&
 
   auto command_line = hooks.command_line();
   if (!command_line) return fail(command_line.error());
-  auto dir = make_temp_dir();
-  if (!dir) return fail(dir.error());
+  auto dir = make_private_dir(folders::temp_dir(), "merova-update-");
+  if (!dir) return fail("failed to create temporary directory: " + dir.error());
   DirGuard guard(*dir);
   const auto installer = *dir / installer_file_name(release.asset.url);
   if (auto written = write_executable(installer, bytes); !written) return written;

@@ -1,4 +1,4 @@
-#include "app/preview_window.h"
+#include "app/window_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -45,7 +45,7 @@ int scratch_files_in(const fs::path& dir) {
 
 class FileCommands : public ::testing::Test {
  protected:
-  FileCommands() { register_file_commands(dispatcher_, opener_); }
+  FileCommands() { EXPECT_TRUE(register_file_commands(dispatcher_, opener_)); }
 
   Outcome call(const std::string& name, const Json& args) {
     std::optional<Outcome> result;

@@ -17,7 +17,7 @@ class DispatcherTest : public ::testing::Test {
  protected:
   DispatcherTest() {
     for (const auto& c : command_table()) {
-      dispatcher_.bind(c.name, [this, name = std::string(c.name)](const Args& a) -> Outcome {
+      (void)dispatcher_.bind(c.name, [this, name = std::string(c.name)](const Args& a) -> Outcome {
         ++runs_;
         return Json{{"ran", name}, {"args", snapshot(name, a)}};
       });
@@ -33,6 +33,7 @@ class DispatcherTest : public ::testing::Test {
         case ArgKind::OptText: out[spec.name] = a.opt_text(spec.name) ? Json(*a.opt_text(spec.name)) : Json("<none>"); break;
         case ArgKind::OptInteger: out[spec.name] = a.opt_integer(spec.name) ? Json(*a.opt_integer(spec.name)) : Json("<none>"); break;
         case ArgKind::Bytes: out[spec.name] = a.bytes(spec.name); break;
+        case ArgKind::OptTextList: out[spec.name] = a.opt_text_list(spec.name) ? Json(*a.opt_text_list(spec.name)) : Json("<none>"); break;
         default: out[spec.name] = a.json(spec.name); break;
       }
     }
@@ -166,7 +167,7 @@ TEST(DispatcherBinding, UnboundCommandsAreDeclinedAndUnknownNamesCannotBeBound) 
 TEST(DispatcherFailures, ThrowingCommandAnswersOnceWithItsText) {
   WorkerPool pool;
   Dispatcher d(pool);
-  d.bind("store_lock", [](const Args&) -> Outcome { throw std::runtime_error("disk on fire"); });
+  ASSERT_TRUE(d.bind("store_lock", [](const Args&) -> Outcome { throw std::runtime_error("disk on fire"); }));
   int replies = 0;
   std::string text;
   EXPECT_TRUE(d.dispatch("store_lock", Json::object(), [&](Outcome o) {
@@ -182,12 +183,12 @@ TEST(DispatcherAsync, WaitingAsyncCommandDoesNotBlockSyncCommands) {
   Dispatcher d(pool);
   std::promise<void> release;
   auto released = release.get_future().share();
-  d.bind("check_update_now", [released](const Args&) -> Outcome {
+  ASSERT_TRUE(d.bind("check_update_now", [released](const Args&) -> Outcome {
     released.wait();  // like a user sitting in an update dialog
     return Json("UpToDate");
-  });
-  d.bind("maybe_check_update", [](const Args& a) -> Outcome { return Json(a.text("today")); });
-  d.bind("store_is_unlocked", [](const Args&) -> Outcome { return Json(false); });
+  }));
+  ASSERT_TRUE(d.bind("maybe_check_update", [](const Args& a) -> Outcome { return Json(a.text("today")); }));
+  ASSERT_TRUE(d.bind("store_is_unlocked", [](const Args&) -> Outcome { return Json(false); }));
 
   std::promise<Outcome> async_answer;
   ASSERT_TRUE(d.dispatch("check_update_now", Json::object(), [&](Outcome o) { async_answer.set_value(std::move(o)); }));
@@ -220,14 +221,39 @@ TEST(DispatcherBytes, SignedNonNegativeValuesBuiltInCodeDecode) {
   WorkerPool pool;
   Dispatcher d(pool);
   std::vector<std::uint8_t> seen;
-  d.bind("preview_pdf", [&](const Args& a) -> Outcome {
+  ASSERT_TRUE(d.bind("preview_pdf", [&](const Args& a) -> Outcome {
     seen = a.bytes("data");
     return Json();
-  });
+  }));
   Json args;
   args["data"] = Json::array({std::int64_t{0}, std::int64_t{255}});
   ASSERT_TRUE(d.dispatch("preview_pdf", args, [](Outcome o) { EXPECT_TRUE(o.ok()); }));
   EXPECT_EQ(seen, (std::vector<std::uint8_t>{0, 255}));
+}
+
+}  // namespace
+}  // namespace merova
+
+namespace merova {
+namespace {
+
+// Test builds check each read against the declaration, before any command
+// work (such as taking the store lock) could start.
+TEST(DispatcherArgReads, ReadingAnUndeclaredNameOrKindFailsThatCall) {
+  WorkerPool pool;
+  Dispatcher d(pool);
+  ASSERT_TRUE(d.bind("store_get", [](const Args& a) -> Outcome { return Json(a.text("tenantId")); }));
+  ASSERT_TRUE(d.bind("store_lock", [](const Args& a) -> Outcome { return Json(a.integer("tenantId")); }));
+  const std::pair<const char*, const char*> cases[] = {
+      {"store_get", "command store_get reads argument `tenantId` as another kind than it declares"},
+      {"store_lock", "command store_lock reads argument `tenantId`, which it does not declare"},
+  };
+  for (const auto& [command, error] : cases) {
+    std::string text;
+    ASSERT_TRUE(d.dispatch(command, Json{{"tenantId", 1}, {"resource", "r"}, {"id", 2}},
+                           [&](Outcome o) { text = o.ok() ? "ok" : o.error(); }));
+    EXPECT_EQ(text, error);
+  }
 }
 
 }  // namespace

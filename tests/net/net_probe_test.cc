@@ -145,7 +145,7 @@ TEST(NetStatusCommand, AnswersABoolean) {
   for (const Case& c : {Case{{refusing.endpoint(), accepting.endpoint()}, true}, Case{{refusing.endpoint()}, false}}) {
     WorkerPool pool;
     Dispatcher dispatcher(pool);
-    register_net_commands(dispatcher, c.endpoints, kTimeout);
+    ASSERT_TRUE(register_net_commands(dispatcher, c.endpoints, kTimeout));
     std::optional<Outcome> out;
     ASSERT_TRUE(dispatcher.dispatch("net_status", Json::object(), [&](Outcome o) { out.emplace(std::move(o)); }));
     ASSERT_TRUE(out && out->ok());

@@ -1,6 +1,7 @@
 // The bridge on the real spooler: a private CUPS scheduler with two
 // file-backed raw queues made by each test.
 #include "cups_queues.h"
+#include "print/print_commands.h"
 #include "print/printer_bridge.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ class CupsPrinting : public ::testing::Test {
     }
     queues_.emplace();
     ASSERT_EQ(queues_->error(), "");
-    register_print_commands(dispatcher_, *spooler_);
+    ASSERT_TRUE(register_print_commands(dispatcher_, *spooler_));
   }
 
   Outcome call(const std::string& name, const Json& args) {

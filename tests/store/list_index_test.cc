@@ -1,4 +1,4 @@
-#include "platform/vault_memory.h"
+#include "doubles/memory_vault.h"
 #include "store/connection.h"
 #include "store/keys.h"
 #include "store/query.h"

@@ -4,8 +4,8 @@
 
 #include "lib/dispatcher.h"
 #include "platform/vault.h"
-#include "platform/vault_memory.h"
-#include "store/commands.h"
+#include "doubles/memory_vault.h"
+#include "store/store_commands.h"
 #include "store/store_state.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +52,7 @@ inline bool private_keyring_expected() { return std::getenv("MEROVA_TEST_ROOT") 
 class StoreHarness {
  public:
   explicit StoreHarness(Vault& vault, StoreSettings settings = {}) : state_(settings) {
-    register_store_commands(dispatcher_, state_, vault);
+    EXPECT_TRUE(register_store_commands(dispatcher_, state_, vault));
   }
 
   Outcome call(const std::string& name, const Json& args = Json::object()) {

@@ -233,7 +233,7 @@ TEST(UpdateCommands, AnswerTheOutcomeAndTheMenuStartsIndependentChecks) {
   RecordingEnvironment rec(settings_for(url));
   WorkerPool pool;
   Dispatcher dispatcher(pool);
-  register_update_commands(dispatcher, rec.env);
+  ASSERT_TRUE(register_update_commands(dispatcher, rec.env));
 
   auto automatic = call(dispatcher, "maybe_check_update", {{"today", kToday}});
   ASSERT_TRUE(automatic.ok());

@@ -148,24 +148,6 @@ std::string FeedWorld::last_accept(const std::string& path) const {
   return accept;
 }
 
-bool ScriptedDialogs::show(const DialogRequest& request) {
-  std::lock_guard lock(mu_);
-  const size_t index = shown_.size();
-  shown_.push_back(request);
-  cv_.notify_all();
-  return index < answers_.size() && answers_[index];
-}
-
-std::vector<DialogRequest> ScriptedDialogs::shown() const {
-  std::lock_guard lock(mu_);
-  return shown_;
-}
-
-bool ScriptedDialogs::wait_for(size_t n) const {
-  std::unique_lock lock(mu_);
-  return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return shown_.size() >= n; });
-}
-
 RecordingEnvironment::RecordingEnvironment(UpdaterSettings settings, std::vector<bool> answers)
     : dialogs(std::move(answers)) {
   static std::atomic<int> count{0};

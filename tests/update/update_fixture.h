@@ -1,9 +1,9 @@
 // Shared pieces of the updater tests: a loopback HTTPS server with its own
-// test CA, minisign keys made with the minisign tool, and a scripted dialog
-// double. Everything lives in one temporary directory per test process.
+// test CA, minisign keys made with the minisign tool.
+// Everything lives in one temporary directory per test process.
 #pragma once
 
-#include "platform/dialogs.h"
+#include "doubles/scripted_dialogs.h"
 #include "update/update_check.h"
 
 #include <condition_variable>
@@ -52,22 +52,6 @@ class FeedWorld {
   std::string keys_[2];
   FILE* server_ = nullptr;
   int signed_count_ = 0;
-};
-
-class ScriptedDialogs final : public Dialogs {
- public:
-  // Answers in order; once they run out, every box is closed unanswered.
-  explicit ScriptedDialogs(std::vector<bool> answers = {}) : answers_(std::move(answers)) {}
-  bool show(const DialogRequest& request) override;
-  std::vector<DialogRequest> shown() const;
-  // Waits (bounded) until `n` boxes have been shown.
-  bool wait_for(size_t n) const;
-
- private:
-  mutable std::mutex mu_;
-  mutable std::condition_variable cv_;
-  std::vector<bool> answers_;
-  std::vector<DialogRequest> shown_;
 };
 
 // An environment whose every effect is recorded instead of carried out:

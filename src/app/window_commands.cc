@@ -1,4 +1,4 @@
-#include "app/preview_window.h"
+#include "app/window_commands.h"
 
 #include <algorithm>
 
@@ -32,9 +32,10 @@ Outcome open_preview_window(Shell& shell, std::string_view path) {
   return Json(nullptr);
 }
 
-void register_window_commands(Dispatcher& dispatcher, Shell& shell) {
-  dispatcher.bind("open_preview_window",
-                  [&shell](const Args& args) { return open_preview_window(shell, args.text("path")); });
+Status register_window_commands(Dispatcher& dispatcher, Shell& shell) {
+  return bind_all(dispatcher, {{"open_preview_window", [&shell](const Args& args) {
+                                  return open_preview_window(shell, args.text("path"));
+                                }}});
 }
 
 }  // namespace merova

@@ -19,7 +19,8 @@ std::string preview_navigation_script(std::string_view relative_path);
 // cannot be created. Focus and navigation failures of an open one are ignored.
 Outcome open_preview_window(Shell& shell, std::string_view path);
 
-// Binds `open_preview_window`. `shell` must outlive the dispatcher.
-void register_window_commands(Dispatcher& dispatcher, Shell& shell);
+// Binds `open_preview_window`. `shell` must outlive the dispatcher. Fails
+// when the table refuses the name.
+Status register_window_commands(Dispatcher& dispatcher, Shell& shell);
 
 }  // namespace merova

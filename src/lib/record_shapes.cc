@@ -1,4 +1,4 @@
-#include "lib/records.h"
+#include "lib/record_shapes.h"
 
 #include "lib/args.h"
 
