@@ -27,7 +27,8 @@ Status apply_key(sql::Db& db, const SecretText& key) {
 Status unlock_store(StoreState& state, Vault& vault, std::int64_t tenant, const std::string* passphrase,
                     const std::string* data_dir) {
   const auto dir = store_keys::data_dir(data_dir);
-  if (auto st = make_directories(dir); !st) return st;
+  // Only the user may look into the store: folder 0700, its files 0600.
+  if (auto st = make_directories(dir, FileAccess::Private); !st) return st;
 
   auto key = (passphrase != nullptr && !passphrase->empty())
                  ? store_keys::passphrase_key(dir, tenant, *passphrase)
@@ -37,7 +38,10 @@ Status unlock_store(StoreState& state, Vault& vault, std::int64_t tenant, const 
   // the vault cannot be this file's key.
   if (!store_keys::is_key_text(key->view())) return fail(kWrongKeyText);
 
-  auto db = sql::Db::open(store_keys::database_file(dir, tenant));
+  // The engine makes its journal with the database file's mode.
+  const auto file = store_keys::database_file(dir, tenant);
+  if (auto st = make_private_file(file); !st) return st;
+  auto db = sql::Db::open(file);
   if (!db) return fail(db.error());
   if (auto st = apply_key(*db, *key); !st) return st;
   if (auto st = db->exec(kSchemaScript); !st) return st;
