@@ -299,7 +299,9 @@ TEST_F(DesktopWindow, FaultyCallsSettleOnceAndTheHostKeepsServing) {
       {"1000002", {{"count", 1}, {"ok", false}, {"error", "call is nested deeper than 64 levels"}}},
       {"1000003", {{"count", 1}, {"ok", false}, {"error", "Local store is locked."}}},
   };
-  EXPECT_EQ(r["replies"], expected) << r.dump().substr(0, 2000);
+  // Member order is the page's; compare as unordered objects.
+  EXPECT_EQ(nlohmann::json::parse(r["replies"].dump()), nlohmann::json::parse(expected.dump()))
+      << r.dump().substr(0, 2000);
   EXPECT_TRUE(desktop_->app().running());
   EXPECT_EQ(invoke("store_is_unlocked", Json::object())["value"], false);
 }
