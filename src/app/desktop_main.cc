@@ -1,5 +1,6 @@
 // merova-desktop: the application window around the web UI.
 #include "app/wiring.h"
+#include "files/file_commands.h"
 #include "lib/assets.h"
 #include "lib/config.h"
 #include "lib/menu.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
   const int status = shell.run();
   // No clean-up of our own: worker threads may still be inside a command.
   made->reset();
+  remove_preview_file();
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -38,4 +38,11 @@ Status register_window_commands(Dispatcher& dispatcher, Shell& shell) {
                                 }}});
 }
 
+Status register_windowless_commands(Dispatcher& dispatcher) {
+  return bind_all(dispatcher, {{"open_preview_window", [](const Args& args) -> Outcome {
+                                  (void)args.text("path");
+                                  return fail(kNoWindowText);
+                                }}});
+}
+
 }  // namespace merova

@@ -23,4 +23,11 @@ Outcome open_preview_window(Shell& shell, std::string_view path);
 // when the table refuses the name.
 Status register_window_commands(Dispatcher& dispatcher, Shell& shell);
 
+// The text a front end without windows answers `open_preview_window` with.
+inline constexpr const char* kNoWindowText = "open_preview_window needs the desktop window; merova-bridge has none.";
+
+// Binds `open_preview_window` for a front end without windows: arguments
+// are checked as usual, then the call fails with kNoWindowText.
+Status register_windowless_commands(Dispatcher& dispatcher);
+
 }  // namespace merova

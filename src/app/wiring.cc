@@ -16,9 +16,10 @@ Status register_commands(Dispatcher& dispatcher, HostContext& context) {
       register_store_commands(dispatcher, context.store, *context.vault),
       register_print_commands(dispatcher, *context.spooler),
       register_file_commands(dispatcher, *context.opener),
-      register_net_commands(dispatcher, public_probe_endpoints()),
+      register_net_commands(dispatcher, context.probe_endpoints),
   };
-  if (context.shell != nullptr) bound.push_back(register_window_commands(dispatcher, *context.shell));
+  bound.push_back(context.shell != nullptr ? register_window_commands(dispatcher, *context.shell)
+                                           : register_windowless_commands(dispatcher));
   if (context.updater) bound.push_back(register_update_commands(dispatcher, *context.updater));
   for (const Status& st : bound) {
     if (!st) return st;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lib/dispatcher.h"
+#include "net/net_commands.h"
 #include "platform/opener.h"
 #include "platform/spooler.h"
 #include "platform/vault.h"
@@ -11,6 +12,8 @@
 #include "update/update_check.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace merova {
 
@@ -25,9 +28,12 @@ struct HostContext {
   // The update checks' outside world; without it the two update commands
   // stay unbound.
   std::unique_ptr<UpdateEnvironment> updater;
+  // What `net_status` probes, in order.
+  std::vector<std::string> probe_endpoints = public_probe_endpoints();
 };
 
-// Binds every implemented command of the table to `dispatcher`. The context
+// Binds every command of the table; without a shell, `open_preview_window`
+// answers that it needs the desktop window (after its argument checks). to `dispatcher`. The context
 // must outlive the dispatcher. Fails naming any command the table refused
 // (a programming error: the front ends stop).
 Status register_commands(Dispatcher& dispatcher, HostContext& context);

@@ -4,9 +4,17 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace merova {
+namespace {
+
+std::mutex preview_mu;
+std::optional<std::filesystem::path> preview_written;  // the last preview of this process
+
+}  // namespace
 
 std::string clean_download_name(const std::string& name) {
   std::string cleaned;
@@ -19,12 +27,12 @@ std::string clean_download_name(const std::string& name) {
 
 Outcome preview_pdf(Opener& opener, const std::filesystem::path& temp_dir, std::span<const std::uint8_t> data) {
   const std::filesystem::path file = temp_dir / kPreviewFileName;
-  if (auto written = write_file_replacing(file, data); !written) return fail(written.error());
+  if (auto written = write_file_replacing(file, data, FileAccess::Private); !written) return fail(written.error());
   // The opener takes absolute paths only; $TMPDIR may be relative.
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
   if (ec) return fail(ec.message());
-  if (auto opened = opener.open_uri(absolute.string()); !opened) return fail(opened.error());
+  if (auto opened = opener.open_file_as(absolute.string(), "application/pdf"); !opened) return fail(opened.error());
   return Json(nullptr);
 }
 
@@ -37,11 +45,28 @@ Outcome save_download(const std::filesystem::path& downloads_dir, const std::str
   return Json(utf8::sanitize(file.string()));
 }
 
+void remove_preview_file() {
+  std::lock_guard lock(preview_mu);
+  if (!preview_written) return;
+  std::error_code ec;
+  std::filesystem::remove(*preview_written, ec);
+  const std::filesystem::path dir = preview_written->parent_path();
+  if (!folders::is_runtime_dir(dir)) std::filesystem::remove(dir, ec);  // only when empty
+  preview_written.reset();
+}
+
 Status register_file_commands(Dispatcher& dispatcher, Opener& opener) {
   return bind_all(dispatcher, {
                                   {"preview_pdf",
-                                   [&opener](const Args& args) {
-                                     return preview_pdf(opener, folders::temp_dir(), args.bytes("data"));
+                                   [&opener](const Args& args) -> Outcome {
+                                     const auto& data = args.bytes("data");
+                                     auto dir = folders::private_temp_dir();
+                                     if (!dir) return fail(dir.error());
+                                     {
+                                       std::lock_guard lock(preview_mu);
+                                       preview_written = *dir / kPreviewFileName;
+                                     }
+                                     return preview_pdf(opener, *dir, data);
                                    }},
                                   {"save_download",
                                    [](const Args& args) {

@@ -34,7 +34,12 @@ Outcome preview_pdf(Opener& opener, const std::filesystem::path& temp_dir, std::
 Outcome save_download(const std::filesystem::path& downloads_dir, const std::string& name,
                       std::span<const std::uint8_t> data);
 
-// Binds `preview_pdf` and `save_download`; folders are resolved on each call.
+// Removes the preview file written by this process, and its folder when that
+// is the host's own and now empty. Called when the host exits.
+void remove_preview_file();
+
+// Binds `preview_pdf` (into the user's private temporary folder) and
+// `save_download`; folders are resolved on each call.
 // `opener` must outlive `dispatcher`. Fails naming any command the table
 // refused.
 Status register_file_commands(Dispatcher& dispatcher, Opener& opener);

@@ -1,5 +1,6 @@
 #include "lib/args.h"
 
+#include "lib/call_text.h"
 #include "lib/record_shapes.h"
 
 #include <algorithm>
@@ -122,6 +123,10 @@ Result<Args> decode_args(const CommandSpec& command, const Json& input) {
     }
   }
   return args;
+}
+
+Args::~Args() {
+  for (auto& [name, value] : values_) wipe_text_members(value);
 }
 
 const Json& Args::get(std::string_view name) const {

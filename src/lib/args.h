@@ -27,6 +27,10 @@ namespace merova {
 class Args {
  public:
   explicit Args(const CommandSpec& command) : command_(&command) {}
+  // Overwrites the decoded texts (passphrases and tokens travel as texts).
+  ~Args();
+  Args(Args&&) = default;
+  Args& operator=(Args&&) = default;
 
   // Each accessor's precondition: `name` was declared with the matching kind.
   std::int64_t integer(std::string_view name) const;

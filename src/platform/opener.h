@@ -19,6 +19,9 @@ class Opener {
   // `target` is an absolute file path or a URL with a scheme. Fails with the
   // desktop's one-line reason, e.g. when no application handles the type.
   virtual Status open_uri(const std::string& target) = 0;
+  // Opens the file at the absolute `path` with the default application for
+  // `content_type` (e.g. "application/pdf"), whatever the file holds.
+  virtual Status open_file_as(const std::string& path, const std::string& content_type) = 0;
 };
 
 // The desktop's default-application launcher. Never null.

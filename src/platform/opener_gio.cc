@@ -8,6 +8,10 @@ namespace {
 struct GFree {
   void operator()(gchar* p) const { g_free(p); }
 };
+template <class T>
+struct ObjectUnref {
+  void operator()(T* p) const { g_object_unref(p); }
+};
 struct ErrorFree {
   void operator()(GError* e) const { g_error_free(e); }
 };
@@ -30,6 +34,18 @@ class GioOpener final : public Opener {
     }
     // Spawns the handler detached; it is not waited for.
     if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw_error)) return failure(raw_error);
+    return ok_status();
+  }
+
+  Status open_file_as(const std::string& path, const std::string& content_type) override {
+    // Chosen by the type we know, not by sniffing: an empty file would
+    // otherwise pass for text.
+    std::unique_ptr<GAppInfo, ObjectUnref<GAppInfo>> app(g_app_info_get_default_for_type(content_type.c_str(), FALSE));
+    if (!app) return fail("No application is registered as handling " + content_type + " files");
+    std::unique_ptr<GFile, ObjectUnref<GFile>> file(g_file_new_for_path(path.c_str()));
+    GList files{file.get(), nullptr, nullptr};
+    GError* raw_error = nullptr;
+    if (!g_app_info_launch(app.get(), &files, nullptr, &raw_error)) return failure(raw_error);
     return ok_status();
   }
 

@@ -1,5 +1,6 @@
 // The call channel of the GTK shell: scripts into every page, and the host
 // side of page messages.
+#include "lib/call_text.h"
 #include "platform/shell_gtk_internal.h"
 #include "platform/shell_scripts.h"
 
@@ -55,12 +56,24 @@ std::string envelope(const Json& id, const Outcome& outcome) {
   return out.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-Json parse_message(JSCValue* message) {
-  if (!jsc_value_is_string(message)) return Json();
-  char* text = jsc_value_to_string(message);
+// The message as JSON, and whether its raw text passed the call checks.
+struct PageMessage {
+  Json json;
+  Status checked = ok_status();
+};
+
+PageMessage parse_message(JSCValue* message) {
+  if (!jsc_value_is_string(message)) return {};
+  char* raw = jsc_value_to_string(message);
+  std::string text = raw != nullptr ? raw : "";
+  g_free(raw);
+  PageMessage out;
+  out.checked = prepare_call_text(text);
+  // The reader loops rather than recursing, so even a refused call is read
+  // for its id.
   Json parsed = Json::parse(text, nullptr, false);
-  g_free(text);
-  return parsed.is_discarded() ? Json() : parsed;
+  if (!parsed.is_discarded()) out.json = std::move(parsed);
+  return out;
 }
 
 std::string text_member(const Json& message, const char* key) {
@@ -104,9 +117,11 @@ gboolean GtkShell::on_message_signal(WebKitUserContentManager*, JSCValue* messag
 void GtkShell::on_message(View& view, JSCValue* message, WebKitScriptMessageReply* reply) {
   const std::thread::id ui = std::this_thread::get_id();
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), ui);
-  const Json msg = parse_message(message);
-  const Json id = msg.is_object() && msg.contains("id") ? msg["id"] : Json();
+  const PageMessage parsed = parse_message(message);
+  const Json& msg = parsed.json;
+  const Json id = call_id(msg);
   auto answer = [pending, id](const Outcome& outcome) { pending->finish(envelope(id, outcome)); };
+  if (!parsed.checked) return answer(fail(parsed.checked.error()));
   if (!msg.is_object()) return answer(fail("malformed page message"));
 
   // Only top-level pages of the app's own origin reach the relay; this is
@@ -116,7 +131,9 @@ void GtkShell::on_message(View& view, JSCValue* message, WebKitScriptMessageRepl
   if (kind == "invoke") {
     const std::string name = text_member(msg, "cmd");
     if (!own || !call_handler_) return answer(fail(Dispatcher::not_found(name)));
-    const Json args = msg.contains("args") ? msg["args"] : Json::object();
+    static const Json kNoArgs = Json::object();
+    const auto args_member = msg.find("args");
+    const Json& args = args_member == msg.end() ? kNoArgs : *args_member;
     Reply on_reply = [this, ui, answer](Outcome outcome) {
       if (std::this_thread::get_id() == ui) return answer(outcome);
       post([answer, outcome = std::move(outcome)] { answer(outcome); });

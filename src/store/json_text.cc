@@ -1,12 +1,26 @@
 #include "store/json_text.h"
 
 namespace merova::json_text {
+namespace {
+
+// The reader's exceptions carry a "[json.exception.…]" tag meant for
+// programmers; the page shows plain words.
+std::string plain(const Json::exception& e) {
+  std::string text = e.what();
+  if (text.starts_with("[json.exception.")) {
+    const auto end = text.find("] ");
+    if (end != std::string::npos) text.erase(0, end + 2);
+  }
+  return text;
+}
+
+}  // namespace
 
 Result<std::string> compact(const Json& value) {
   try {
     return value.dump();
   } catch (const Json::exception& e) {
-    return fail(e.what());
+    return fail("The data could not be stored: " + plain(e));
   }
 }
 
@@ -14,7 +28,7 @@ Result<Json> parse(std::string_view text) {
   try {
     return Json::parse(text);
   } catch (const Json::exception& e) {
-    return fail(e.what());
+    return fail("A stored record is damaged: " + plain(e));
   }
 }
 

@@ -70,7 +70,7 @@ Result<SecretText> passphrase_key(const std::filesystem::path& dir, std::int64_t
   if (ec || !std::filesystem::exists(st)) {
     salt.resize(kSaltBytes);
     if (auto filled = os_random::fill(salt); !filled) return fail(filled.error());
-    if (auto written = write_file_replacing(path, salt); !written) {
+    if (auto written = write_file_replacing(path, salt, FileAccess::Private); !written) {
       return fail("Could not write " + path.string() + ": " + written.error());
     }
   } else {

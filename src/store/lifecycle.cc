@@ -9,7 +9,8 @@ namespace merova {
 Status unlock_store(StoreState& state, Vault& vault, std::int64_t tenant, const std::string* passphrase,
                     const std::string* data_dir) {
   const auto dir = store_keys::data_dir(data_dir);
-  if (auto st = make_directories(dir); !st) return st;
+  // Only the user may look into the store: folder 0700, its files 0600.
+  if (auto st = make_directories(dir, FileAccess::Private); !st) return st;
 
   auto key = (passphrase != nullptr && !passphrase->empty())
                  ? store_keys::passphrase_key(dir, tenant, *passphrase)
@@ -19,7 +20,9 @@ Status unlock_store(StoreState& state, Vault& vault, std::int64_t tenant, const 
   // the vault cannot be this file's key.
   if (!store_keys::is_key_text(key->view())) return fail(kWrongKeyText);
 
+  // The engine makes its journal with the database file's mode.
   const auto path = store_keys::database_file(dir, tenant);
+  if (auto st = make_private_file(path); !st) return st;
   auto db = sql::Db::open(path);
   if (!db) return fail(db.error());
   if (auto st = apply_key(*db, *key); !st) return st;

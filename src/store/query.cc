@@ -62,8 +62,15 @@ Plan plan(std::int64_t tenant, const std::string& resource, const Json& spec) {
   list_condition<std::int64_t>(spec, "ids", "id", p);
   list_condition<std::string>(spec, "statuses", "status", p);
   if (const Json* search = member(spec, "search"); search != nullptr && !search->get_ref<const std::string&>().empty()) {
-    p.clause += " AND record LIKE ?";
-    p.params.emplace_back("%" + search->get<std::string>() + "%");
+    const std::string& text = search->get_ref<const std::string&>();
+    // LIKE ends its pattern at a NUL, which would leave "%" and match every
+    // row; stored JSON text never holds a NUL byte, so nothing matches.
+    if (text.find('\0') != std::string::npos) {
+      p.clause += " AND 0";
+    } else {
+      p.clause += " AND record LIKE ?";
+      p.params.emplace_back("%" + text + "%");
+    }
   }
 
   const Json* order = member(spec, "sortOrder");

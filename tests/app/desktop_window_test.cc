@@ -257,6 +257,55 @@ TEST_F(DesktopWindow, NativeDialogsAnswerThePage) {
   }
 }
 
+// The fault cases through the real window: raw calls nested far too deep or
+// holding a lone surrogate, and a burst of calls sent without waiting. Every
+// call settles exactly once and the host keeps serving.
+TEST_F(DesktopWindow, FaultyCallsSettleOnceAndTheHostKeepsServing) {
+  const Json r = wd().execute_async(R"JS(
+    const done = arguments[0];
+    const replies = {};
+    window.addEventListener('merova:reply', (e) => {
+      let m;
+      try { m = JSON.parse(e.detail); } catch { return; }
+      if (typeof m.id !== 'number' || m.id < 1000000) return;
+      const seen = replies[m.id];
+      replies[m.id] = { count: seen ? seen.count + 1 : 1, ok: m.ok, error: m.error };
+    });
+    const raw = (id, cmd, argsText) => window.dispatchEvent(new CustomEvent('merova:call',
+        { detail: '{"id":' + id + ',"kind":"invoke","cmd":"' + cmd + '","args":' + argsText + '}' }));
+    raw(1000001, 'store_is_unlocked', '{"extra":' + '['.repeat(20000) + ']'.repeat(20000) + '}');
+    raw(1000002, 'store_is_unlocked', '['.repeat(200000) + ']'.repeat(200000));
+    raw(1000003, 'store_get', '{"tenantId":1,"resource":"\\ud83d","id":1}');
+    const kinds = [['store_is_unlocked', {}], ['store_get', { tenantId: 1, resource: 'r', id: 1 }],
+                   ['preview_pdf', { data: [256] }], ['sale_counts', { tenantId: 1 }]];
+    const burst = [];
+    for (let i = 0; i < 800; i++) {
+      const [cmd, args] = kinds[i % 4];
+      burst.push(window.__MEROVA__.invoke(cmd, args).then(() => 'ok', () => 'err'));
+    }
+    Promise.all(burst).then((settled) => {
+      const started = Date.now();
+      const finish = () => {
+        if (Object.keys(replies).length < 3 && Date.now() - started < 15000) return setTimeout(finish, 100);
+        // Late duplicates would show up in the counts.
+        setTimeout(() => done({ settled: settled.length, replies }), 500);
+      };
+      finish();
+    });
+  )JS");
+  EXPECT_EQ(r["settled"], 800) << r.dump();
+  const Json expected = {
+      {"1000001", {{"count", 1}, {"ok", false}, {"error", "call is nested deeper than 64 levels"}}},
+      {"1000002", {{"count", 1}, {"ok", false}, {"error", "call is nested deeper than 64 levels"}}},
+      {"1000003", {{"count", 1}, {"ok", false}, {"error", "Local store is locked."}}},
+  };
+  // Member order is the page's; compare as unordered objects.
+  EXPECT_EQ(nlohmann::json::parse(r["replies"].dump()), nlohmann::json::parse(expected.dump()))
+      << r.dump().substr(0, 2000);
+  EXPECT_TRUE(desktop_->app().running());
+  EXPECT_EQ(invoke("store_is_unlocked", Json::object())["value"], false);
+}
+
 TEST_F(DesktopWindow, ExitsWithZeroWhenTheLastWindowCloses) {
   wd().close_window();
   EXPECT_EQ(desktop_->app().wait_exit(30s), 0);

@@ -20,7 +20,7 @@ TEST(Wiring, EachFrontEndBindsEveryCommandOfTheTable) {
   };
   const Case cases[] = {
       {"merova-desktop", true, {}},
-      {"merova-bridge", false, {"open_preview_window"}},
+      {"merova-bridge", false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.front_end);

@@ -17,8 +17,13 @@ class RecordingOpener final : public Opener {
     if (failure) return fail(*failure);
     return ok_status();
   }
+  Status open_file_as(const std::string& path, const std::string& content_type) override {
+    opened_as.push_back(content_type);
+    return open_uri(path);
+  }
 
   std::vector<std::string> opened;
+  std::vector<std::string> opened_as;  // content types given to open_file_as
   std::optional<std::string> failure;  // set to make every call fail with this text
 };
 

@@ -1,13 +1,18 @@
 // PDF preview and downloads on the real file system, in a private home.
 #include "files/file_commands.h"
 #include "lib/utf8.h"
+#include "platform/folders.h"
 
 #include "doubles/recording_opener.h"
 #include "test_home.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -128,8 +133,10 @@ TEST(SaveDownload, AnswersValidUtf8ForAnUndecodableFolder) {
   EXPECT_NO_THROW((void)out->dump());
 }
 
-TEST_F(FileCommands, PreviewPdfWritesTheFixedFileAndOpensIt) {
-  const fs::path file = test_home().temp / "merova-preview.pdf";
+TEST_F(FileCommands, PreviewPdfWritesTheFixedFileAndOpensItAsAPdf) {
+  const auto folder = folders::private_temp_dir();
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  const fs::path file = *folder / "merova-preview.pdf";
   const std::vector<std::string> contents = {"%PDF-1.7 first, longer\n%%EOF", "%PDF-1.4\n", ""};
   for (const std::string& content : contents) {
     Outcome out = call("preview_pdf", {{"data", bytes(content)}});
@@ -138,7 +145,9 @@ TEST_F(FileCommands, PreviewPdfWritesTheFixedFileAndOpensIt) {
     EXPECT_EQ(read(file), content);
   }
   EXPECT_EQ(opener_.opened, std::vector<std::string>(3, file.string()));
-  EXPECT_EQ(scratch_files_in(test_home().temp), 0);
+  // Even the empty one: the viewer is chosen by type, not by content.
+  EXPECT_EQ(opener_.opened_as, std::vector<std::string>(3, "application/pdf"));
+  EXPECT_EQ(scratch_files_in(*folder), 0);
 }
 
 // The preview's name in a shared temporary folder is predictable: a link
@@ -173,6 +182,92 @@ TEST(PreviewPdf, OpenFailureKeepsTheFile) {
   ASSERT_FALSE(out.ok());
   EXPECT_EQ(out.error(), *opener.failure);
   EXPECT_EQ(read(dir / "merova-preview.pdf"), "%PDF");
+}
+
+// Sets an environment variable (or removes it) for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A shared temporary folder (mode 1777, like /tmp) where another user acts
+// first: the preview still lands in a folder only we can use, under the
+// usual name when nobody took it, and the other user can neither read the
+// preview nor stop it from being written.
+TEST_F(FileCommands, PreviewStaysPrivateInASharedTemporaryFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user (nobody)";
+  char pattern[] = "/tmp/merova-shared-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path shared = pattern;
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const fs::path usual = shared / ("merova-" + std::to_string(::geteuid()));
+  const auto as_other = [](const std::string& command) {
+    const std::string line = "setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c '" + command + "' 2>/dev/null";
+    return std::system(line.c_str());
+  };
+  struct Case {
+    const char* name;
+    std::string plant;  // run as the other user first
+    bool usual_name;    // the preview folder is `usual`
+  };
+  const Case cases[] = {
+      {"nothing planted", "", true},
+      {"a folder open to all under the usual name", "mkdir -m 777 " + usual.string(), false},
+      {"a link to the other user's folder",
+       "mkdir -m 777 " + (shared / "theirs").string() + " && ln -s " + (shared / "theirs").string() + " " +
+           usual.string(),
+       false},
+      {"a file under the usual name", "touch " + usual.string(), false},
+  };
+  const ScopedEnv tmp("TMPDIR", shared.c_str());
+  const ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(shared)) fs::remove_all(entry.path());
+    if (!c.plant.empty()) {
+      ASSERT_EQ(as_other(c.plant), 0) << c.plant;
+    }
+    Outcome out = call("preview_pdf", {{"data", bytes("%PDF secret")}});
+    ASSERT_TRUE(out.ok()) << out.error();
+    const fs::path file = opener_.opened.back();
+    const fs::path folder = file.parent_path();
+    EXPECT_EQ(read(file), "%PDF secret");
+    EXPECT_EQ(file.filename(), "merova-preview.pdf");
+    EXPECT_EQ(folder.parent_path(), shared);
+    EXPECT_EQ(folder == usual, c.usual_name) << folder;
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_NE(as_other("cat " + file.string()), 0) << "the other user read the preview";
+    EXPECT_NE(as_other("ls " + folder.string()), 0) << "the other user listed the folder";
+  }
+  remove_preview_file();
+  EXPECT_FALSE(fs::exists(opener_.opened.back()));
+  fs::remove_all(shared);
 }
 
 }  // namespace

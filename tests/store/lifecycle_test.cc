@@ -3,6 +3,7 @@
 #include "store/lifecycle.h"
 #include "store_fixture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -34,6 +35,30 @@ void write_bytes(const std::filesystem::path& p, const std::string& bytes) {
 std::string read_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// On a shared machine only the user may read the store, whatever the umask:
+// a new folder is made 0700, the database and key files 0600, and an older
+// database of the user's with a wider mode is narrowed.
+TEST(StoreFiles, OnlyTheUserMayReadTheStore) {
+  TempDir base;
+  MemoryVault vault;
+  StoreHarness store(vault);
+  const mode_t old_umask = ::umask(022);
+  const std::filesystem::path dir = base.path() / "new" / "store";
+  ok_value(store.call("store_unlock", {{"tenantId", 3}, {"passphrase", "pw"}, {"dataDir", dir.string()}}));
+  ok_value(store.call("store_bulk_upsert", upsert_one(3, 1, "Asha")));
+  write_bytes(dir / "tenant_4.db", "");
+  std::filesystem::permissions(dir / "tenant_4.db", std::filesystem::perms(0644));
+  ok_value(store.call("store_unlock", {{"tenantId", 4}, {"dataDir", dir.string()}}));
+  ::umask(old_umask);
+  const std::pair<const char*, unsigned> cases[] = {
+      {"", 0700}, {"tenant_3.db", 0600}, {"tenant_3.salt", 0600}, {"tenant_4.db", 0600}};
+  for (const auto& [name, mode] : cases) {
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, mode) << name;
+  }
 }
 
 TEST(StoreKeys, Argon2idKnownAnswer) {

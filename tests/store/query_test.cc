@@ -173,6 +173,8 @@ TEST_F(QueryTest, HostileSearchOnlyMatchesText) {
       {"\"name\"", {4, 3, 2, 1}},
       {big, {5}},
       {big + "x", Json::array()},
+      {std::string("ab\0c", 4), Json::array()},  // LIKE would stop at the NUL and match all
+      {std::string("\0", 1), Json::array()},
   };
   for (const auto& [search, expected] : cases) {
     EXPECT_EQ(ids({{"search", search}}), expected) << search.substr(0, 40);

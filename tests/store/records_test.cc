@@ -99,7 +99,8 @@ TEST_F(RecordsTest, InvalidStoredJsonFailsGetButIsSkippedByQueries) {
   store_.scalar("UPDATE records SET record = '{not json' WHERE id = 2");
   auto r = get(2);
   ASSERT_FALSE(r.ok());
-  EXPECT_NE(r.error().find("parse error"), std::string::npos) << r.error();
+  EXPECT_TRUE(r.error().starts_with("A stored record is damaged: parse error")) << r.error();
+  EXPECT_EQ(r.error().find("json.exception"), std::string::npos) << "the library's tag reached the page";
   const Json page = ok("store_query", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"spec", Json::object()}});
   EXPECT_EQ(page["data"], Json::array({"ok"}));
   EXPECT_EQ(page["total"], 2);
