@@ -87,8 +87,7 @@ async function bareFetch(page: Page): Promise<{ ms: number; rows: Record<string,
 function bridgeMemory(): { peakMiB: number; rssMiB: number } | null {
   for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
-      // The program itself, not the shell of the keyring wrapper that names it as an argument.
-      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0] !== bridgePath) continue
+      if (!readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes(bridgePath)) continue
       const status = readFileSync(`/proc/${pid}/status`, 'utf8')
       const kib = (key: string) => Number(new RegExp(`${key}:\\s+(\\d+)`).exec(status)?.[1] ?? 0)
       return { peakMiB: kib('VmHWM') / 1024, rssMiB: kib('VmRSS') / 1024 }

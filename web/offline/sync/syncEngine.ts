@@ -74,20 +74,15 @@ export async function pullResource(tenantId: number, resource: string, floor: st
   // Decided once: every page of a seeding pull carries the floor, and only it records the floor.
   const seedingFloor = cursor.time === '' ? floor : null
   let pulled = 0
-  let next: Promise<Record<string, unknown>[]> | null = fetchResourcePage(resource, resourcePageParams(cursor, seedingFloor))
-  while (next) {
-    const rows: Record<string, unknown>[] = await next
+  for (;;) {
+    const rows = await fetchResourcePage(resource, resourcePageParams(cursor, seedingFloor))
     if (rows.length === 0) break
     ensureCurrent(runGeneration)
-    const after = nextCursor(cursor, rows[rows.length - 1])
-    // The next page is already on its way while this one is stored: its request needs only this
-    // page's last row. Pages are still stored in order, each before its cursor is written.
-    next = rows.length < SYNC_PAGE_SIZE ? null : fetchResourcePage(resource, resourcePageParams(after, seedingFloor))
-    next?.catch(() => undefined)
     await offlineStore.bulkUpsert(tenantId, resource, toUpsertRows(resource, rows))
-    cursor = after
+    cursor = nextCursor(cursor, rows[rows.length - 1])
     await offlineStore.metaSet(cursorMeta(tenantId, resource, cursor, seedingFloor))
     pulled += rows.length
+    if (rows.length < SYNC_PAGE_SIZE) break
   }
   return pulled
 }
