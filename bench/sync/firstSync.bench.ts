@@ -87,7 +87,8 @@ async function bareFetch(page: Page): Promise<{ ms: number; rows: Record<string,
 function bridgeMemory(): { peakMiB: number; rssMiB: number } | null {
   for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
-      if (!readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes(bridgePath)) continue
+      // The program itself, not the shell of the keyring wrapper that names it as an argument.
+      if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0] !== bridgePath) continue
       const status = readFileSync(`/proc/${pid}/status`, 'utf8')
       const kib = (key: string) => Number(new RegExp(`${key}:\\s+(\\d+)`).exec(status)?.[1] ?? 0)
       return { peakMiB: kib('VmHWM') / 1024, rssMiB: kib('VmRSS') / 1024 }
@@ -111,7 +112,26 @@ it('first sync vs bare fetch', async () => {
   // The real first sync, in desktop mode.
   const desktop: BrowserSession = await launchBrowser()
   const bridge: BridgeProcess = startBridge()
+  // Where the store's time goes: inside merova-bridge (as Node sees it) and as the page sees it.
+  const hostMs = new Map<string, number>()
+  const call = bridge.call.bind(bridge)
+  bridge.call = async (cmd, args) => {
+    const t = performance.now()
+    const reply = await call(cmd, args)
+    hostMs.set(cmd, (hostMs.get(cmd) ?? 0) + performance.now() - t)
+    return reply
+  }
   await installDesktopBridge(desktop.context, bridge)
+  await desktop.context.addInitScript({
+    content: `(() => {
+      const times = (window.__benchTimes = {});
+      const invoke = window.__MEROVA__.invoke;
+      window.__MEROVA__.invoke = async (cmd, args) => {
+        const t = performance.now();
+        try { return await invoke(cmd, args); } finally { times[cmd] = (times[cmd] || 0) + performance.now() - t; }
+      };
+    })();`,
+  })
   const page = await desktop.context.newPage()
   const cdp = await desktop.context.newCDPSession(page)
   await cdp.send('Performance.enable')
@@ -147,6 +167,10 @@ it('first sync vs bare fetch', async () => {
     }),
   )
   const memory = bridgeMemory()
+  const pageMs = await page.evaluate(() => (window as unknown as { __benchTimes: Record<string, number> }).__benchTimes)
+  for (const cmd of ['store_bulk_upsert', 'store_meta_set', 'store_meta_get']) {
+    console.log(`[bench] ${cmd}: ${seconds(pageMs[cmd] ?? 0)} s as the page sees it, ${seconds(hostMs.get(cmd) ?? 0)} s at merova-bridge's pipe`)
+  }
 
   const bareAfter = await bareFetch(plainPage)
   const bare = (bareBefore.ms + bareAfter.ms) / 2

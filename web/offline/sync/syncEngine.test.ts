@@ -39,6 +39,7 @@ afterAll(() => server.close())
 beforeEach(() => {
   setActivePinia(createPinia())
   script = new Map()
+  server.setHandler(answer)
   server.seen.length = 0
   apiClient.defaults.baseURL = `${server.url}/api/`
   apiClient.defaults.adapter = 'http'
@@ -198,13 +199,19 @@ describe('runs', () => {
   it('a run that outlives its session writes nothing more', async () => {
     const store = installStoreDouble()
     script.set('sales/invoices', [records(1, 500), records(501, 500)])
-    // The session ends the moment the first page's cursor is written.
-    store.fail.set('store_meta_set', () => {
-      syncEngine.stop()
-      return null
+    // The second page is answered only once the session has ended.
+    let release: () => void = () => {}
+    const sessionEnded = new Promise<void>((resolve) => (release = resolve))
+    let pages = 0
+    server.setHandler(async (req, res) => {
+      if (req.path.startsWith('/api/sales/invoices') && ++pages === 2) await sessionEnded
+      answer(req, res)
     })
-    await syncEngine.runOnce(1)
-    expect(store.commands('store_meta_set')).toHaveLength(1)
+    const run = syncEngine.runOnce(1)
+    await vi.waitFor(() => expect(pages).toBe(2))
+    syncEngine.stop()
+    release()
+    await run
     expect(store.commands('store_bulk_upsert')).toHaveLength(1)
     expect(store.commands('store_apply_deletions')).toHaveLength(0)
   })
