@@ -42,7 +42,9 @@ describe('sales outbox (desktop mode)', () => {
   }
 
   /** Captures one sale through the page's outbox; returns its reference and local id. */
-  function capture(marker: string, options: { draft?: boolean; itemId?: number } = {}): Promise<{ localId: string; reference: string }> {
+  async function capture(marker: string, options: { draft?: boolean; itemId?: number } = {}): Promise<{ localId: string; reference: string }> {
+    // After a page load the local session starts once the store is unlocked; a cashier's sale waits for that too.
+    await expect.poll(() => page.evaluate(() => window.__merovaOutboxHook!.outbox.active), { timeout: 30_000 }).toBe(true)
     const invoice = {
       warehouse_id: warehouse,
       customer_name: 'Outbox e2e',

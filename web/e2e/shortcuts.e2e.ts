@@ -55,7 +55,8 @@ describe('keyboard shortcuts in the desktop host', () => {
     await page.getByTestId('palette-entry-sales-invoice-new').waitFor()
     await page.keyboard.press('Enter')
     await pathIs(page, '/sales/invoices/create')
-    expect(await page.getByTestId('command-palette').count()).toBe(0)
+    // The dialog leaves with a transition.
+    await expect.poll(() => page.getByTestId('command-palette').count()).toBe(0)
   })
 
   it('Alt+I bound to "Go to Items" on the settings page is saved to the account and comes back from the server', async () => {
