@@ -1,0 +1,103 @@
+import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { signIn } from './harness/appPage'
+import { launchBrowser } from './harness/browser'
+import type { BrowserSession } from './harness/browser'
+import { DEMO_PASSWORD } from './harness/demoService'
+import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
+
+const MULTI_EMAIL = 'multi@merova.test'
+const CASHIER_EMAIL = 'cashier@merova.test'
+
+if (!serviceAvailable()) console.warn(`[e2e] skipping everyday-use tests: ${SKIP_NO_SERVICE}`)
+
+async function fillCredentials(page: Page, origin: string, email: string): Promise<void> {
+  await page.goto(`${origin}/login`)
+  await page.getByLabel('Email').fill(email)
+  await page.locator('#login-password').fill(DEMO_PASSWORD)
+  await page.getByRole('button', { name: 'Sign in' }).click()
+}
+
+async function signOut(page: Page): Promise<void> {
+  await page.getByTestId('signed-in-as').click()
+  await page.getByTestId('sign-out').click()
+  await page.waitForURL(/\/login/)
+}
+
+function activeInside(page: Page, selector: string): Promise<boolean> {
+  return page.evaluate((s) => document.querySelector(s)?.contains(document.activeElement) ?? false, selector)
+}
+
+describe('what a shop owner and staff meet every day', () => {
+  const origin = inject('serviceOrigin')
+  let browser: BrowserSession
+  let page: Page
+
+  beforeEach(async (context) => {
+    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+    browser = await launchBrowser()
+    page = await browser.context.newPage()
+  })
+
+  afterEach(async () => {
+    await browser?.close()
+  })
+
+  it('sign-in page, the open business, the user menu and a forbidden list', async () => {
+    await page.goto(`${origin}/login`)
+    await page.getByTestId('login-logo').waitFor()
+    const email = await page.getByLabel('Email').boundingBox()
+    const password = await page.locator('#login-password').boundingBox()
+    expect(password?.width).toBe(email?.width)
+    const signInColour = await page.getByRole('button', { name: 'Sign in' }).evaluate((b) => getComputedStyle(b).backgroundColor)
+    expect(signInColour).toBe('rgb(243, 112, 34)')
+    await page.getByRole('link', { name: 'Forgot password?' }).click()
+    await page.waitForURL((url) => url.pathname === '/password/reset')
+    await page.getByRole('heading', { name: 'Reset Password' }).waitFor()
+
+    // The two-business user sees which business is open.
+    await fillCredentials(page, origin, MULTI_EMAIL)
+    await page.locator('.p-select').click()
+    await page.getByRole('option', { name: 'Ganesh Mobile Accessories' }).click()
+    await page.getByRole('button', { name: 'Continue' }).click()
+    await page.getByTestId('signed-in-as').waitFor()
+    expect(await page.getByTestId('business-name').innerText()).toContain('Ganesh Mobile Accessories')
+
+    // The user menu leads to the profile, the sessions and out.
+    for (const [item, path, query] of [
+      ['user-menu-sessions', '/settings/profile', 'tab=sessions'],
+      ['user-menu-profile', '/settings/profile', ''],
+    ] as const) {
+      await page.getByTestId('signed-in-as').click()
+      await page.getByTestId(item).click()
+      await page.waitForURL((url) => url.pathname === path && url.search.includes(query))
+    }
+    await signOut(page)
+
+    // A cashier may not list purchase bills: the list says so and offers no "New".
+    await fillCredentials(page, origin, CASHIER_EMAIL)
+    await page.getByTestId('signed-in-as').waitFor()
+    expect(await page.getByTestId('business-name').innerText()).toContain('Shree Ganesh Traders')
+    await page.goto(`${origin}/purchase/invoices`)
+    await page.getByText('You do not have permission to do this.').waitFor()
+    expect(await page.getByRole('button', { name: 'New' }).count()).toBe(0)
+  })
+
+  it('the blocking overlay keeps focus while shown and gives it back after', async () => {
+    await signIn(page, origin)
+    const link = page.getByTestId('sidebar').locator('a[href="/"]')
+    await link.focus()
+    await page.evaluate(() => window.dispatchEvent(new Event('offline')))
+    const overlay = page.getByRole('alertdialog')
+    await overlay.getByText("You're offline").waitFor()
+    for (let i = 0; i < 4; i += 1) {
+      await page.keyboard.press('Tab')
+      expect(await activeInside(page, '[role="alertdialog"]'), `after Tab ${i + 1}`).toBe(true)
+    }
+    await page.keyboard.press('Shift+Tab')
+    expect(await activeInside(page, '[role="alertdialog"]')).toBe(true)
+    await overlay.getByRole('button', { name: 'Try now' }).click()
+    await overlay.waitFor({ state: 'detached' })
+    expect(await link.evaluate((a) => a === document.activeElement)).toBe(true)
+  })
+})
