@@ -5,6 +5,8 @@ import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
 import { DEMO_PASSWORD } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
+import { businessRoutes } from '@app/routing/routeTable'
+import { WORKSPACE_TABS_LIST_KEY } from '@shell/storageKeys'
 
 const MULTI_EMAIL = 'multi@merova.test'
 const CASHIER_EMAIL = 'cashier@merova.test'
@@ -22,6 +24,17 @@ async function signOut(page: Page): Promise<void> {
   await page.getByTestId('signed-in-as').click()
   await page.getByTestId('sign-out').click()
   await page.waitForURL(/\/login/)
+}
+
+function tabTitles(page: Page): Promise<string[]> {
+  return page.getByTestId('workspace-tabs').getByRole('tab').allInnerTexts()
+}
+
+/** Opens a group's entry from the collapsed sidebar's flyout. */
+async function openFromFlyout(page: Page, group: string, entry: string, path: string): Promise<void> {
+  await page.getByTestId('sidebar').getByRole('button', { name: group, exact: true }).click()
+  await page.getByRole('menuitem', { name: entry, exact: true }).click()
+  await page.waitForURL((url) => url.pathname === path)
 }
 
 function activeInside(page: Page, selector: string): Promise<boolean> {
@@ -99,5 +112,47 @@ describe('what a shop owner and staff meet every day', () => {
     await overlay.getByRole('button', { name: 'Try now' }).click()
     await overlay.waitFor({ state: 'detached' })
     expect(await link.evaluate((a) => a === document.activeElement)).toBe(true)
+  })
+
+  it('collapsed sidebar flyouts, tab titles, and the active tab kept in view', async () => {
+    await signIn(page, origin)
+    // Up to 1024 pixels wide the sidebar shows icons only.
+    await page.setViewportSize({ width: 1000, height: 760 })
+    await expect.poll(() => page.getByTestId('sidebar').getAttribute('class')).toContain('sidebar--closed')
+
+    await openFromFlyout(page, 'Reports', 'Sales Register', '/reports/sales-register')
+    await openFromFlyout(page, 'Reports', 'Sales Summary', '/reports/sales-summary')
+    await openFromFlyout(page, 'Administration', 'User Management', '/admin/user-management')
+    await expect.poll(() => tabTitles(page)).toEqual(['Sales Register', 'Sales Summary', 'User Management'])
+
+    // Two open edit screens are told apart by their document numbers.
+    for (const id of [1, 2]) {
+      await page.goto(`${origin}/sales/invoices/${id}/edit`)
+      await page.getByTestId('workspace-tabs').getByRole('tab', { name: /^Edit Invoice \S+/ }).nth(id - 1).waitFor()
+    }
+    const editTabs = (await tabTitles(page)).filter((t) => t.startsWith('Edit Invoice'))
+    expect(editTabs).toHaveLength(2)
+    expect(new Set(editTabs).size).toBe(2)
+
+    // With many tabs open the active one and the tab actions stay in view.
+    const many = businessRoutes
+      .filter((r) => r.path !== '' && !r.path.includes(':') && !r.fullPage && !r.path.startsWith('inventory/'))
+      .slice(0, 24)
+      .map((r) => ({ path: `/${r.path}`, title: r.title, pinned: false }))
+    await page.evaluate(([key, tabs]) => sessionStorage.setItem(key, JSON.stringify(tabs)), [WORKSPACE_TABS_LIST_KEY, many] as const)
+    await page.goto(`${origin}/inventory/items`)
+    const strip = page.getByTestId('workspace-tabs')
+    const active = strip.locator('[aria-selected="true"]')
+    await expect.poll(() => active.innerText()).toBe('Items')
+    await expect
+      .poll(async () => {
+        const [s, a] = [await strip.boundingBox(), await active.boundingBox()]
+        return s !== null && a !== null && a.x >= s.x - 1 && a.x + a.width <= s.x + s.width + 1
+      })
+      .toBe(true)
+    const others = await page.getByTestId('close-other-tabs').boundingBox()
+    expect(others !== null && others.x + others.width <= 1000).toBe(true)
+    await page.getByTestId('close-other-tabs').click()
+    await expect.poll(() => tabTitles(page)).toEqual(['Items'])
   })
 })
