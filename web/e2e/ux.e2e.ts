@@ -155,4 +155,43 @@ describe('what a shop owner and staff meet every day', () => {
     await page.getByTestId('close-other-tabs').click()
     await expect.poll(() => tabTitles(page)).toEqual(['Items'])
   })
+
+  it('dashboard figures, report tables, dates and printing a report', async () => {
+    await signIn(page, origin)
+    // On a narrow window each figure still reads on one line, "Rs" with its number.
+    await page.setViewportSize({ width: 700, height: 760 })
+    const figures = page.locator('.stat__value')
+    await expect.poll(() => figures.allInnerTexts()).toContainEqual(expect.stringMatching(/^Rs /))
+    const lines = await figures.evaluateAll((els) => els.map((e) => e.getClientRects().length))
+    expect(lines.every((n) => n === 1), `lines per figure: ${lines.join(', ')}`).toBe(true)
+    await page.setViewportSize({ width: 1280, height: 800 })
+
+    await page.goto(`${origin}/reports/sales-register`)
+    const table = page.getByTestId('rows-table')
+    const amountHeader = table.locator('th', { hasText: 'Bill Amount' })
+    await table.locator('tbody tr td').first().waitFor()
+    expect(await amountHeader.locator('.p-datatable-column-header-content').evaluate((e) => getComputedStyle(e).justifyContent)).toBe('flex-end')
+    const amountCell = table.locator('tbody tr').first().locator('td').nth(5)
+    expect(await amountCell.innerText()).toMatch(/^Rs /)
+    expect(await amountCell.evaluate((e) => getComputedStyle(e).textAlign)).toBe('right')
+
+    // Dates are typed and shown day first, and sent as calendar days.
+    const filtered = page.waitForRequest((r) => r.url().includes('/api/reports/sales-register?') && r.url().includes('date_from=2020-01-01'))
+    await page.getByLabel('From date').fill('01/01/2020')
+    await page.getByLabel('From date').press('Tab')
+    await filtered
+    expect(await page.getByLabel('From date').inputValue()).toBe('01/01/2020')
+
+    // Print opens a popup with headed columns and formatted values; the app stays where it was.
+    const [popup] = await Promise.all([page.waitForEvent('popup'), page.getByRole('button', { name: 'Print', exact: true }).click()])
+    const sheet = popup.frameLocator('iframe')
+    await sheet.locator('th').first().waitFor()
+    expect(await sheet.locator('th').allInnerTexts()).toEqual(expect.arrayContaining(['Date', 'Number', 'Party', 'Bill Amount']))
+    const firstRow = await sheet.locator('tbody tr').first().locator('td').allInnerTexts()
+    expect(firstRow[0]).toMatch(/^\d{2}\/\d{2}\/\d{4}$/)
+    expect(firstRow.some((c) => /^Rs \d/.test(c))).toBe(true)
+    expect(await sheet.getByText('From 01/01/2020').count()).toBe(1)
+    expect(new URL(page.url()).pathname).toBe('/reports/sales-register')
+    await page.getByTestId('rows-table').waitFor()
+  })
 })
