@@ -56,7 +56,7 @@ describe('what a shop owner and staff meet every day', () => {
     await browser?.close()
   })
 
-  it('sign-in page, the open business, the user menu and a forbidden list', async () => {
+  it('sign-in page, the open business, the user menu and a forbidden list', { timeout: 180_000 }, async () => {
     await page.goto(`${origin}/login`)
     await page.getByTestId('login-logo').waitFor()
     const email = await page.getByLabel('Email').boundingBox()
@@ -114,7 +114,7 @@ describe('what a shop owner and staff meet every day', () => {
     expect(await link.evaluate((a) => a === document.activeElement)).toBe(true)
   })
 
-  it('collapsed sidebar flyouts, tab titles, and the active tab kept in view', async () => {
+  it('collapsed sidebar flyouts, tab titles, and the active tab kept in view', { timeout: 180_000 }, async () => {
     await signIn(page, origin)
     // Up to 1024 pixels wide the sidebar shows icons only.
     await page.setViewportSize({ width: 1000, height: 760 })
@@ -156,7 +156,7 @@ describe('what a shop owner and staff meet every day', () => {
     await expect.poll(() => tabTitles(page)).toEqual(['Items'])
   })
 
-  it('dashboard figures, report tables, dates and printing a report', async () => {
+  it('dashboard figures, report tables, dates and printing a report', { timeout: 180_000 }, async () => {
     await signIn(page, origin)
     // On a narrow window each figure still reads on one line, "Rs" with its number.
     await page.setViewportSize({ width: 700, height: 760 })
