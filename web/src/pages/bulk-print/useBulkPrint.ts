@@ -1,9 +1,7 @@
-import { computed, onMounted, ref } from 'vue'
+import { ref } from 'vue'
 import { useRouter } from 'vue-router'
-import { normalizeError } from '@shell/apiError'
-import { printingApi } from '@api/moduleClients'
 import type { Row } from '@api/resourceClient'
-import { defaultBulkPreviewOpener, handOffBulkPrint, readBulkPrintJob } from '@pages/common/bulkPrint'
+import { defaultBulkPreviewOpener, handOffBulkPrint } from '@pages/common/bulkPrint'
 import type { BulkPrintRef } from '@pages/common/bulkPrint'
 import type { ListScreen } from '@app/routing/screenTypes'
 
@@ -50,32 +48,4 @@ export function useBulkPrintChoice() {
   }
 
   return { selected, preview }
-}
-
-/** The preview page: renders the stored job through the service. */
-export function useBulkPrintPreview() {
-  const job = readBulkPrintJob()
-  const html = ref('')
-  const error = ref('')
-  const loading = ref(false)
-  const count = computed(() => job?.refs.length ?? 0)
-
-  onMounted(async () => {
-    if (!job || job.refs.length === 0) {
-      error.value = 'Nothing to print. Choose documents on the Bulk Print page first.'
-      return
-    }
-    loading.value = true
-    try {
-      const answer = await printingApi.call<Record<string, unknown>>('POST print/bulk/render', { data: { refs: job.refs } })
-      html.value = typeof answer?.html === 'string' ? answer.html : ''
-      if (!html.value) error.value = 'The documents could not be rendered for printing.'
-    } catch (e) {
-      error.value = normalizeError(e).message
-    } finally {
-      loading.value = false
-    }
-  })
-
-  return { job, html, error, loading, count }
 }
