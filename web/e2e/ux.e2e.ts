@@ -5,6 +5,8 @@ import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
 import { DEMO_PASSWORD } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
+import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
+import type { DesktopSession } from './harness/desktopSession'
 import { businessRoutes } from '@app/routing/routeTable'
 import { WORKSPACE_TABS_LIST_KEY } from '@shell/storageKeys'
 
@@ -191,6 +193,37 @@ describe('what a shop owner and staff meet every day', () => {
     expect(firstRow[0]).toMatch(/^\d{2}\/\d{2}\/\d{4}$/)
     expect(firstRow.some((c) => /^Rs \d/.test(c))).toBe(true)
     expect(await sheet.getByText('From 01/01/2020').count()).toBe(1)
+    expect(new URL(page.url()).pathname).toBe('/reports/sales-register')
+    await page.getByTestId('rows-table').waitFor()
+  })
+})
+
+describe('report print in the desktop host', () => {
+  const origin = inject('serviceOrigin')
+  let session: DesktopSession | null = null
+
+  beforeEach(async (context) => {
+    const reason = desktopSkipReason()
+    if (reason) context.skip(reason)
+    session = await openDesktopSession(origin)
+  })
+
+  afterEach(async () => {
+    await session?.close()
+    session = null
+  })
+
+  it('opens the preview window on the report as shown, and the app stays put', async () => {
+    const { page, bridge } = session!
+    const pdfRequests: string[] = []
+    page.on('request', (r) => {
+      if (r.url().includes('/export/pdf')) pdfRequests.push(r.url())
+    })
+    await page.goto(`${origin}/reports/sales-register`)
+    await page.getByTestId('rows-table').locator('tbody tr td').first().waitFor()
+    await page.getByRole('button', { name: 'Print', exact: true }).click()
+    await expect.poll(() => bridge.log.find((c) => c.cmd === 'open_preview_window')?.args.path).toMatch(/^\/reports\/print-preview\?report=sales-register/)
+    expect(pdfRequests).toEqual([])
     expect(new URL(page.url()).pathname).toBe('/reports/sales-register')
     await page.getByTestId('rows-table').waitFor()
   })
