@@ -24,7 +24,7 @@ describe('serving the browser deployment (run.sh without a display)', () => {
   it('prints the app address once it answers, says how to stop, and stops on Ctrl+C', { timeout: 300_000 }, async (context) => {
     if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
     const port = await freeLoopbackPort()
-    const env = { ...process.env, MEROVA_PORT: String(port) }
+    const env: NodeJS.ProcessEnv = { ...process.env, MEROVA_PORT: String(port) }
     delete env.DISPLAY
     delete env.WAYLAND_DISPLAY
     const script = spawn('bash', ['scripts/serve-web.sh'], { cwd: repoRoot, env, stdio: ['ignore', 'pipe', 'pipe'], detached: true })
