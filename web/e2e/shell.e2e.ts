@@ -56,6 +56,7 @@ describe.each<Mode>(['browser', 'desktop'])('%s mode', (mode) => {
       await expect.poll(storeUnlocked).toBe(true)
       expect(bridge.log.find((c) => c.cmd === 'store_unlock')?.args).toEqual({ tenantId: expect.any(Number) })
     }
+    await page.getByTestId('signed-in-as').click()
     await page.getByTestId('sign-out').click()
     await page.waitForURL(/\/login/)
     expect(await storedItem(page, 'auth_token')).toBeNull()
@@ -71,8 +72,9 @@ describe.each<Mode>(['browser', 'desktop'])('%s mode', (mode) => {
       if (request.url().endsWith('/api/auth/logout')) logoutRequests.push(request)
     })
     await browser.context.setOffline(true)
-    // In the browser the offline overlay covers the page; the button is pressed underneath it.
-    await page.getByTestId('sign-out').evaluate((button: HTMLElement) => button.click())
+    // In the browser the offline overlay covers the page; the user menu is used underneath it.
+    await page.getByTestId('signed-in-as').evaluate((button: HTMLElement) => button.click())
+    await page.getByTestId('sign-out').evaluate((item: HTMLElement) => item.click())
     await page.waitForURL(/\/login/)
     await expect.poll(() => logoutFailures.length).toBe(1)
     if (mode === 'desktop') {

@@ -1,5 +1,6 @@
 // Printing through the system dialog from a hidden frame, and opening preview windows.
 import { invokeCommand, isDesktopHost } from '@shell/bridge'
+import { toast } from '@shell/toasts'
 import { PREVIEW_WINDOW_NAME, previewPopupFeatures, stripAutoPrintScripts } from './previewHtml'
 
 function hiddenFrame(): HTMLIFrameElement {
@@ -86,5 +87,6 @@ export async function openPreview(path: string): Promise<void> {
     }
     return
   }
-  window.open(path, PREVIEW_WINDOW_NAME, previewPopupFeatures(window.screen.availWidth, window.screen.availHeight))
+  const popup = window.open(path, PREVIEW_WINDOW_NAME, previewPopupFeatures(window.screen.availWidth, window.screen.availHeight))
+  if (!popup) toast('warn', 'Pop-up blocked', 'Allow pop-ups for this site to see the print preview.', 6000)
 }

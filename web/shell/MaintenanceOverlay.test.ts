@@ -104,4 +104,27 @@ describe('MaintenanceOverlay', () => {
     expect(pageNavigation.reload).toHaveBeenCalledTimes(1)
     expect(probes).toBe(before)
   })
+
+  it('keeps focus inside while shown and gives it back when it hides', async () => {
+    vi.stubGlobal('fetch', vi.fn(() => new Promise<Response>(() => {})))
+    const behind = document.createElement('a')
+    behind.href = '/sales/invoices'
+    behind.textContent = 'Invoices'
+    document.body.append(behind)
+    const wrapper = mount(MaintenanceOverlay, { global: { plugins: [pinia, PrimeVue] }, attachTo: document.body })
+    try {
+      behind.focus()
+      useConnectionStore().status = 'outage'
+      await flushPromises()
+      const dialog = wrapper.find('[role="alertdialog"]').element
+      behind.focus()
+      expect(dialog.contains(document.activeElement)).toBe(true)
+      useConnectionStore().status = 'up'
+      await flushPromises()
+      expect(document.activeElement).toBe(behind)
+    } finally {
+      wrapper.unmount()
+      behind.remove()
+    }
+  })
 })

@@ -1,4 +1,4 @@
-import { onScopeDispose, ref } from 'vue'
+import { onScopeDispose, ref, watch } from 'vue'
 import type { Router } from 'vue-router'
 import { appTimeZone } from './format'
 import { sessionHoursVerdict } from './sessionHours'
@@ -25,6 +25,11 @@ export function useSessionHours(router: Router) {
   }
 
   check()
+  // A sign-in (or new hours from /auth/me) is checked at once, not at the next tick.
+  watch(
+    () => [session.isAuthenticated, session.user?.login_to, session.user?.is_owner],
+    () => check(),
+  )
   const timer = setInterval(check, CHECK_MS)
   onScopeDispose(() => clearInterval(timer))
   return { banner, check }

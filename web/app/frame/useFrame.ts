@@ -76,3 +76,9 @@ export function useHelpKey(open: () => void): void {
     run: () => open(),
   })
 }
+
+/** The open business's name from the signed-in user record, or empty text. */
+export function businessNameOf(user: Readonly<Record<string, unknown>> | null): string {
+  const name = user?.business_name
+  return typeof name === 'string' ? name.trim() : ''
+}

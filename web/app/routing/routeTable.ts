@@ -7,6 +7,8 @@ export interface BusinessRoute {
   title: string
   /** Page module below the pages folder, without ".vue". */
   page: string
+  /** The tab's own title, when the generic shortening of `title` would lose its sense. */
+  tabTitle?: string
   permission?: string
   fullPage?: boolean
   noTab?: boolean
@@ -25,6 +27,7 @@ export function routeNameFor(path: string): string {
 interface RouteSpec {
   path: string
   title: string
+  tabTitle?: string
   permission?: string
   name?: string
   page?: string
@@ -51,6 +54,7 @@ function route(spec: RouteSpec): BusinessRoute {
     name: spec.name ?? routeNameFor(spec.path),
     title: spec.title,
     page: spec.page ?? pageFor(spec.path),
+    ...(spec.tabTitle ? { tabTitle: spec.tabTitle } : {}),
     ...(spec.permission ? { permission: spec.permission } : {}),
     ...(spec.fullPage ? { fullPage: true } : {}),
     ...(spec.noTab ? { noTab: true } : {}),
@@ -94,7 +98,7 @@ export const businessRoutes: BusinessRoute[] = [
   route({ path: 'store/items', title: 'Store Items' }),
   route({ path: 'store/settings', title: 'Store Settings' }),
   route({ path: 'store/online-orders', title: 'Online Orders' }),
-  route({ path: 'admin/user-management', title: 'User Management' }),
+  route({ path: 'admin/user-management', title: 'User Management', tabTitle: 'User Management' }),
   route({ path: 'admin/activity-logs', title: 'Activity Log', permission: 'activity_logs.view' }),
   route({ path: 'admin/document-sequences', title: 'Document Sequences' }),
   route({ path: 'master/price-categories', title: 'Price Categories' }),
@@ -150,8 +154,8 @@ export const businessRoutes: BusinessRoute[] = [
   route({ path: 'reports/accounts-ledger', title: 'Accounts Ledger' }),
   route({ path: 'reports/party-ledger', title: 'Party Ledger' }),
   route({ path: 'reports/stock-ledger', title: 'Stock Ledger' }),
-  route({ path: 'reports/sales-register', title: 'Sales Register' }),
-  route({ path: 'reports/sales-summary', title: 'Sales Summary' }),
+  route({ path: 'reports/sales-register', title: 'Sales Register', tabTitle: 'Sales Register' }),
+  route({ path: 'reports/sales-summary', title: 'Sales Summary', tabTitle: 'Sales Summary' }),
   route({ path: 'reports/purchase-register', title: 'Purchase Register' }),
   route({ path: 'reports/purchase-summary', title: 'Purchase Summary' }),
   route({ path: 'reports/profit-loss', title: 'Profit & Loss', fullPage: true }),

@@ -32,6 +32,7 @@ function businessChildren(): RouteRecordRaw[] {
       props: resolved.screen ? { screen: resolved.screen } : false,
       meta: {
         title: r.title,
+        ...(r.tabTitle ? { tabTitle: r.tabTitle } : {}),
         requiresAuth: true,
         ...(r.permission ? { permission: r.permission } : {}),
         ...(r.fullPage ? { fullPage: true } : {}),

@@ -24,6 +24,8 @@ export const useWorkspaceTabsStore = defineStore('workspaceTabs', () => {
   // Bumped when a tab closes, so that reopening it builds a fresh page instead of the kept one.
   const generations = reactive(new Map<string, number>())
   const pendingClose = ref<WorkspaceTab | null>(null)
+  // Titles a page gave its own tab (an edit screen's document number), by path without query.
+  const pageTitles = reactive(new Map<string, string>())
 
   const activeIndex = computed(() => tabs.value.findIndex((t) => t.path === activePath.value))
 
@@ -36,6 +38,7 @@ export const useWorkspaceTabsStore = defineStore('workspaceTabs', () => {
     tabs.value = []
     activePath.value = null
     dirty.clear()
+    pageTitles.clear()
     generations.clear()
     pendingClose.value = null
   })
@@ -44,8 +47,17 @@ export const useWorkspaceTabsStore = defineStore('workspaceTabs', () => {
   function visit(to: RouteLocationNormalized): void {
     activePath.value = to.fullPath
     if (!enabled.value || to.path === '/' || to.meta.noTab) return
-    commit(openTab(tabs.value, to.fullPath, tabTitle(to.meta, to.name)))
+    commit(openTab(tabs.value, to.fullPath, pageTitles.get(to.path) ?? tabTitle(to.meta, to.name)))
     activePath.value = to.fullPath
+  }
+
+  /** A page names its own tab, e.g. after its record has loaded; kept while the tab is open. */
+  function retitle(fullPath: string, title: string): void {
+    const key = pathOnly(fullPath)
+    pageTitles.set(key, title)
+    if (tabs.value.some((t) => pathOnly(t.path) === key && t.title !== title)) {
+      commit(tabs.value.map((t) => (pathOnly(t.path) === key ? { ...t, title } : t)))
+    }
   }
 
   function pageKey(fullPath: string): string {
@@ -70,6 +82,7 @@ export const useWorkspaceTabsStore = defineStore('workspaceTabs', () => {
     const key = pathOnly(tab.path)
     generations.set(key, (generations.get(key) ?? 0) + 1)
     dirty.delete(key)
+    pageTitles.delete(key)
     commit(tabs.value.filter((_, i) => i !== index))
     return target
   }
@@ -104,6 +117,7 @@ export const useWorkspaceTabsStore = defineStore('workspaceTabs', () => {
         const key = pathOnly(t.path)
         generations.set(key, (generations.get(key) ?? 0) + 1)
         dirty.delete(key)
+        pageTitles.delete(key)
       }
     }
     commit(tabs.value.filter((t) => t.pinned || t.path === keep.path))
@@ -125,6 +139,7 @@ export const useWorkspaceTabsStore = defineStore('workspaceTabs', () => {
     activeIndex,
     pendingClose,
     visit,
+    retitle,
     pageKey,
     setDirty,
     isDirty,

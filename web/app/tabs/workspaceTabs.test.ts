@@ -12,6 +12,9 @@ describe('tab titles', () => {
     [{ title: 'Master Items' }, undefined, 'Items'],
     [{ title: 'SALES sales Orders' }, undefined, 'sales Orders'],
     [{ tabTitle: 'Quick Sale', title: 'Sales Invoices' }, undefined, 'Quick Sale'],
+    // A route that names its tab keeps the name whole.
+    [{ tabTitle: 'Sales Register', title: 'Sales Register' }, undefined, 'Sales Register'],
+    [{ tabTitle: 'User Management', title: 'User Management' }, undefined, 'User Management'],
     [{}, 'sales-orders', 'sales-orders'],
     [{}, undefined, 'Untitled'],
   ])('%j / %s → %s', (meta, name, expected) => {

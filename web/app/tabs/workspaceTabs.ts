@@ -35,8 +35,10 @@ export function workspaceTabsEnabled(buildSetting: string | undefined = import.m
 
 const REMOVED_WORDS = [/sales /i, /master /i, /management/i]
 
+/** A route's own tab title is used as written; otherwise the title (or name) loses its generic words. */
 export function tabTitle(meta: { tabTitle?: unknown; title?: unknown }, name?: unknown): string {
-  const pick = [meta.tabTitle, meta.title, name].find((v) => typeof v === 'string' && v !== '')
+  if (typeof meta.tabTitle === 'string' && meta.tabTitle.trim() !== '') return meta.tabTitle.trim()
+  const pick = [meta.title, name].find((v) => typeof v === 'string' && v !== '')
   let title = typeof pick === 'string' ? pick : 'Untitled'
   for (const word of REMOVED_WORDS) title = title.replace(word, '')
   return title.trim()

@@ -34,6 +34,8 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
   const perPage = ref<number>(PAGE_SIZES[0])
   const loading = ref(false)
   const error = ref('')
+  // The service refused this list to this user; its "New" would be refused too.
+  const forbidden = ref(false)
   const filters = ref<ListFilters>({ search: '', dateFrom: '', dateTo: '' })
   let inFlight: AbortController | null = null
   let searchTimer: ReturnType<typeof setTimeout> | null = null
@@ -60,11 +62,14 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
       if (controller.signal.aborted) return
       rows.value = answer.data
       total.value = answer.total
+      forbidden.value = false
     } catch (e) {
       if (controller.signal.aborted) return
       rows.value = []
       total.value = 0
-      error.value = normalizeError(e).message
+      const failure = normalizeError(e)
+      error.value = failure.message
+      forbidden.value = failure.status === 403
     } finally {
       if (inFlight === controller) {
         inFlight = null
@@ -101,5 +106,5 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
     if (searchTimer) clearTimeout(searchTimer)
   })
 
-  return { rows, total, page, perPage, loading, error, filters, load, setPage, queryParams }
+  return { rows, total, page, perPage, loading, error, forbidden, filters, load, setPage, queryParams }
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { reportPrintPath } from './useReportPrint'
+import { reportPrintPath, reportPrintSource } from './useReportPrint'
 
 describe('report print path', () => {
   it.each<[string, string | null]>([
@@ -11,5 +11,22 @@ describe('report print path', () => {
     ['', null],
   ])('%j → %j', (report, expected) => {
     expect(reportPrintPath(report)).toBe(expected)
+  })
+})
+
+describe('report print source', () => {
+  it.each<[string, { title: string; path: string } | null]>([
+    ['sales-register', { title: 'Sales Register', path: 'reports/sales-register' }],
+    // The summary's rows come from its own path; the key is its export base.
+    ['sales-summary', { title: 'Sales Summary', path: 'reports/sales-summary/rows' }],
+    ['gst/gstr1', { title: 'GST Register — GSTR-1', path: 'reports/gst/gstr1' }],
+    ['no-such-report', null],
+  ])('%s', (report, expected) => {
+    const source = reportPrintSource(report)
+    if (expected === null) {
+      expect(source).toBeNull()
+      return
+    }
+    expect(source).toMatchObject(expected)
   })
 })
