@@ -102,8 +102,8 @@ class Check {
 
 UpdateEnvironment make_update_environment(const HostConfig& config, Dialogs& dialogs) {
   UpdateEnvironment env;
-  env.settings = {config.updater.feed_url, config.updater.public_key, config.updater.ca_file, config.version,
-                  installer_kind()};
+  env.settings = {config.updater.feed_url, config.updater.public_key, "", config.version, installer_kind(),
+                  config.updater.ca_pem};
   env.dialogs = &dialogs;
   env.request_exit = [](int code) { end_process(code); };
   env.restart = [] {
