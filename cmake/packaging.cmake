@@ -53,7 +53,6 @@ install(FILES "${pkg_src}/${MEROVA_APP_ID}.desktop" DESTINATION "${CMAKE_INSTALL
 install(FILES "${pkg_src}/${MEROVA_APP_ID}.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${pkg_out}/merova-desktop.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${pkg_src}/copyright" "${pkg_out}/changelog.gz" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/merova-desktop")
-install(FILES "${pkg_src}/lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME merova-desktop)
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "merova-desktop")
@@ -63,12 +62,12 @@ set(CPACK_PACKAGE_CONTACT "${MEROVA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client of the Merova ERP business-management service")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "desktop client of the Merova ERP business-management service
- Merova ERP is the desktop client of a cloud business-management service for
- small businesses: sales, purchase, inventory, accounts and GST reporting, and
- point-of-sale billing. The desktop application adds an encrypted offline copy
- of the business's records, an outbox of offline POS sales, raw receipt
- printing through CUPS, keyring storage of its keys and signed self-updates.")
+# The body under the summary line; CPack indents it.
+set(CPACK_PACKAGE_DESCRIPTION "Merova ERP is the desktop client of a cloud business-management service for
+small businesses: sales, purchase, inventory, accounts and GST reporting, and
+point-of-sale billing. The desktop application adds an encrypted offline copy
+of the business's records, an outbox of offline POS sales, raw receipt
+printing through CUPS, keyring storage of its keys and signed self-updates.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")

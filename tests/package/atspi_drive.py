@@ -6,9 +6,12 @@ package test sees its window the way a screen reader does.
 
   atspi_drive.py PID find TEXT [ROLE]  wait until TEXT shows in PID's windows (on a node of ROLE)
   atspi_drive.py PID menu ITEM         activate the menu item named ITEM
-  atspi_drive.py PID dialog TITLE      wait for the dialog TITLE, print its texts
-  atspi_drive.py PID press TITLE BTN   press the button BTN of the dialog TITLE
-  atspi_drive.py PID gone TITLE        wait until no dialog TITLE is showing
+  atspi_drive.py PID dialog NAME       wait for the dialog NAME, print its texts
+  atspi_drive.py PID press NAME BTN    press the button BTN of the dialog NAME
+  atspi_drive.py PID gone NAME         wait until no dialog NAME is showing
+
+A GTK message box's accessible name is its kind ("Information", "Warning",
+"Error"), not its title.
 
 Waits are bounded by $ATSPI_WAIT seconds (default 60); exit status 1 when a
 wait runs out.
@@ -78,7 +81,7 @@ def nodes(pid):
         yield from walk(app, seen)
 
 
-def until(what, probe):
+def until(what, probe, pid=None):
     end = time.monotonic() + WAIT
     while time.monotonic() < end:
         found = probe()
@@ -86,6 +89,11 @@ def until(what, probe):
             return found
         time.sleep(0.5)
     print(f"atspi: gave up waiting for {what}", file=sys.stderr)
+    if pid is not None:
+        for app in apps(pid):
+            for i in range(app.get_child_count()):
+                win = app.get_child_at_index(i)
+                print(f"  showing: {role(win)} {win.get_name()!r}", file=sys.stderr)
     sys.exit(1)
 
 
@@ -105,8 +113,7 @@ def dialogs(pid, title):
 
 
 def act(node):
-    action = node.get_action_iface()
-    if action is None:
+    if "Action" not in node.get_interfaces():
         return False
     return Atspi.Action.do_action(node, 0)
 
@@ -125,7 +132,7 @@ def main(argv):
         if not act(item):
             sys.exit(f"atspi: cannot activate {args[0]!r}")
     elif cmd == "dialog":
-        win = until(f"dialog {args[0]!r}", lambda: next(dialogs(pid, args[0]), None))
+        win = until(f"dialog {args[0]!r}", lambda: next(dialogs(pid, args[0]), None), pid)
         for n in walk(win, [0]):
             if role(n) == "label":
                 for t in texts_of(n):

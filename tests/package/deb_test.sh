@@ -13,7 +13,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 here="$root/tests/package"
 work="$(mktemp -d /tmp/merova-deb-test.XXXXXX)"
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
+# MEROVA_KEEP_WORK=1 keeps the logs of a failed run.
+trap '[[ -n "${MEROVA_KEEP_WORK:-}" ]] && echo "work: $work" || rm -rf "$work"' EXIT
 
 fail() { echo "deb_test: FAIL: $*" >&2; exit 1; }
 step() { echo "--- $*"; }
@@ -65,7 +66,7 @@ grep -q "ZETETIC LLC" "$work/x/usr/share/doc/merova-desktop/copyright" || fail "
 if strings "$work/x/usr/bin/merova-desktop" | grep -qF "$root/"; then fail "the program names a path in the checkout"; fi
 
 step "lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" > "$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian errors"; }
+lintian --fail-on error --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; fail "lintian errors"; }
 cat "$work/lintian.txt"
 
 step "the update the feed offers: the same package as version 0.1.3, signed with the development key"

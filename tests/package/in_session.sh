@@ -8,6 +8,8 @@ here="$root/tests/package"
 fail() { echo "deb_test: FAIL: $*" >&2; [[ -f "$work/app.log" ]] && sed 's/^/  app: /' "$work/app.log" >&2; exit 1; }
 step() { echo "--- $*"; }
 drive() { /usr/bin/python3 "$here/atspi_drive.py" "$@" 2> >(grep -v Deprecat >&2); }
+# A message box: its title from X (the accessibility bus names it by its kind).
+titled() { timeout 60 xdotool search --sync --onlyvisible --pid "$1" --name "^$2\$" > /dev/null || fail "no window \"$2\""; }
 
 export MEROVA_TEST_ROOT="$work/session"
 mkdir -p "$MEROVA_TEST_ROOT"
@@ -41,13 +43,18 @@ got_class="$(xprop -id "$win" WM_CLASS)"
 
 step "a tampered package is refused"
 feed_control '{"tamper": true}'
-drive "$app" menu "Check for Updates…"
-drive "$app" dialog "Update available" | tee "$work/dialog.txt"
+drive "$app" menu "Check for Updates…" || fail "menu"
+titled "$app" "Update available"
+drive "$app" dialog Information > "$work/dialog.txt" || fail "no update prompt"
+cat "$work/dialog.txt"
 grep -q "Version 0.1.3 is available." "$work/dialog.txt" || fail "update prompt"
-drive "$app" press "Update available" "Update now"
-drive "$app" dialog "Update failed" | tee "$work/dialog.txt"
+drive "$app" press Information "Update now" || fail "Update now"
+titled "$app" "Update failed"
+drive "$app" dialog Error > "$work/dialog.txt" || fail "no failure dialog"
+cat "$work/dialog.txt"
 grep -qx "The update could not be installed: The signature verification failed" "$work/dialog.txt" || fail "refusal text"
-drive "$app" press "Update failed" "OK"
+drive "$app" press Error "OK" || fail "OK"
+drive "$app" gone Error || fail "the failure dialog stays"
 [[ ! -e "$MEROVA_PKEXEC_LOG" ]] || fail "a tampered package reached the installer: $(cat "$MEROVA_PKEXEC_LOG")"
 [[ "$(dpkg-query -W -f '${Version}' merova-desktop)" == 0.1.2 ]] || fail "version changed"
 grep -q "^\[update\] download/install failed: The signature verification failed$" "$work/app.log" || fail "log line"
@@ -55,8 +62,9 @@ ls -d "$TMPDIR"/merova-update-* 2> /dev/null && fail "the refused package was le
 
 step "the genuine package goes to apt-get through pkexec; the program restarts"
 feed_control '{"tamper": false}'
-drive "$app" menu "Check for Updates…"
-drive "$app" press "Update available" "Update now"
+drive "$app" menu "Check for Updates…" || fail "menu"
+titled "$app" "Update available"
+drive "$app" press Information "Update now" || fail "Update now"
 for _ in $(seq 1 600); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
 kill -0 "$app" 2> /dev/null && fail "the program did not end after the update"
 wait "$app" && status=0 || status=$?
