@@ -164,8 +164,8 @@ Status Updater::hand_to_package_installer(const Release& release, const std::str
   if (hooks.package_installer.empty()) return fail("Failed to install package: no package installer");
   auto dir = make_private_dir(folders::temp_dir(), "merova-update-");
   if (!dir) return fail("failed to create temporary directory: " + dir.error());
-  // The package installer runs as root and reads the file from the private
-  // directory; nothing else can swap it between verification and install.
+  // The package installer runs as root and reads the file from this private
+  // directory, so no other user can swap it between verification and install.
   DirGuard guard(*dir);
   const auto package = *dir / package_file_name(release.asset.url);
   if (auto written = write_file_replacing(package, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
