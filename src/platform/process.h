@@ -30,8 +30,8 @@ Status start_detached(const std::filesystem::path& program, const std::vector<st
 
 // How a program that ran to its end finished.
 struct ProgramExit {
-  int status = 0;           // exit status; 128 + signal number when killed
-  std::string last_error;   // last non-empty line it wrote to standard error
+  int status = 0;          // exit status; 128 + signal number when killed
+  std::string last_error;  // last non-empty line it wrote to standard error
 };
 
 // Runs `program` with `args` and waits for it to end, with standard input and

@@ -38,7 +38,8 @@ class SpawnSetup {
   // `stderr_fd` >= 0: the child's standard error goes there.
   int prepare(short session_flag, int stderr_fd = -1) {
     if (!actions_ok_ || !attr_ok_) return ENOMEM;
-    if (int e = posix_spawnattr_setflags(&attr_, session_flag | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)) return e;
+    if (int e = posix_spawnattr_setflags(&attr_, session_flag | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF))
+      return e;
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);

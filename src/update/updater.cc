@@ -160,7 +160,7 @@ Status Updater::download_and_install(const Release& release, const InstallHooks&
 }
 
 Status Updater::hand_to_package_installer(const Release& release, const std::string& bytes,
-                                         const InstallHooks& hooks) const {
+                                          const InstallHooks& hooks) const {
   if (hooks.package_installer.empty()) return fail("Failed to install package: no package installer");
   auto dir = make_private_dir(folders::temp_dir(), "merova-update-");
   if (!dir) return fail("failed to create temporary directory: " + dir.error());
@@ -168,10 +168,8 @@ Status Updater::hand_to_package_installer(const Release& release, const std::str
   // directory, so no other user can swap it between verification and install.
   DirGuard guard(*dir);
   const auto package = *dir / package_file_name(release.asset.url);
-  if (auto written = write_file_replacing(package, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-      !written) {
-    return written;
-  }
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (auto written = write_file_replacing(package, data); !written) return written;
   std::vector<std::string> args(hooks.package_installer.begin() + 1, hooks.package_installer.end());
   args.push_back(package.string());
   auto ran = run_and_wait(hooks.package_installer.front(), args);
@@ -181,9 +179,9 @@ Status Updater::hand_to_package_installer(const Release& release, const std::str
   if (ran->status == 126 || ran->status == 127) {
     return fail("Failed to install package: the administrator's authorisation was not given");
   }
-  return fail("Failed to install package: " +
-              (ran->last_error.empty() ? "the installer ended with status " + std::to_string(ran->status)
-                                       : ran->last_error));
+  const std::string why =
+      ran->last_error.empty() ? "the installer ended with status " + std::to_string(ran->status) : ran->last_error;
+  return fail("Failed to install package: " + why);
 }
 
 }  // namespace merova

@@ -43,8 +43,8 @@ struct InstallHooks {
   // desktop's privilege prompt; the package's path is the last argument.
   // apt-get (not dpkg) so that new dependencies come from the system's
   // repositories; --no-remove: an update never removes other packages.
-  std::vector<std::string> package_installer = {"/usr/bin/pkexec", "/usr/bin/apt-get", "install",
-                                                "--yes", "--no-remove"};
+  std::vector<std::string> package_installer = {"/usr/bin/pkexec", "/usr/bin/apt-get", "install", "--yes",
+                                                "--no-remove"};
 };
 
 // The marker argument that tells an installer it is updating a running copy.

@@ -71,7 +71,8 @@ TEST(RunAndWait, ReportsTheExitStatusAndTheLastErrorLine) {
   };
   const Case cases[] = {
       {"exit 0", 0, ""},
-      {"echo 'W: a warning' >&2; echo 'E: Sub-process /usr/bin/dpkg returned an error code (1)' >&2; echo >&2; exit 100",
+      {"echo 'W: a warning' >&2; echo 'E: Sub-process /usr/bin/dpkg returned an error code (1)' >&2; echo >&2; exit "
+       "100",
        100, "E: Sub-process /usr/bin/dpkg returned an error code (1)"},
       {"echo to-stdout; exit 126", 126, ""},
       {"kill -TERM $$", 128 + 15, ""},

@@ -195,8 +195,8 @@ TEST(UpdateInstallDeb, FailuresReachTheUserAndLeaveNothingBehind) {
        "Failed to install package: E: Sub-process /usr/bin/dpkg returned an error code (1)", true},
       {"prompt dismissed", package, world.sign(package), "126", "",
        "Failed to install package: the administrator's authorisation was not given", true},
-      {"silent failure", package, world.sign(package), "3", "", "Failed to install package: the installer ended with status 3",
-       true},
+      {"silent failure", package, world.sign(package), "3", "",
+       "Failed to install package: the installer ended with status 3", true},
   };
   int n = 0;
   for (const auto& c : cases) {
