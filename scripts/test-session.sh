@@ -25,6 +25,8 @@ if [[ -f service/package.json ]] && grep -q '"test"' service/package.json; then
   layer "demo service tests" bash -c 'cd service && npm test --silent'
 fi
 if grep -q '"e2e"' web/package.json; then layer "end-to-end tests" bash -c 'cd web && npm run e2e --silent'; fi
+# Builds the Release program (or reuses build-release) and its Debian package.
+layer "Debian package" bash tests/package/deb_test.sh
 
 if ((${#failed[@]})); then
   echo "FAILED layers: ${failed[*]}"

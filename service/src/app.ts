@@ -33,6 +33,8 @@ export interface ServiceOptions {
   staticDir?: string;
   keyDir: string;
   updateVersion: string;
+  /** A signed Debian package (FILE.minisig beside it) offered to installed copies. */
+  updateDeb?: string;
   accessTtlSeconds: number;
 }
 
@@ -76,7 +78,7 @@ export async function startService(opts: ServiceOptions): Promise<RunningService
   const settings = new SettingsStore(db);
   if (!isSeeded(db)) seedAll(db, settings, opts.seed, opts.size, opts.itemCount);
   syncClockWithDb(db);
-  const feed = new UpdateFeed(opts.keyDir, opts.updateVersion);
+  const feed = new UpdateFeed(opts.keyDir, opts.updateVersion, opts.updateDeb);
   const faults = new Faults();
   const api = createApiServer({
     db, router: buildRouter(db, settings), staticDir: opts.staticDir,

@@ -1,12 +1,32 @@
 import { readFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:https';
 import type { IncomingMessage, ServerResponse } from 'node:http';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import type { JsonObject } from './http/context.js';
 
 export const FEED_PATH = '/desktop/production/latest.json';
 const INSTALLER_NAME = 'merova-desktop-setup.sh';
 const PLATFORM_KEYS = ['linux-x86_64', 'windows-x86_64', 'windows-x86_64-nsis'];
+const DEB_KEY = 'linux-x86_64-deb';
+
+/** A file served by the feed with its minisign signature (the `.minisig` beside it). */
+interface SignedFile {
+  name: string;
+  bytes: Buffer;
+  signature: string;
+}
+
+function readSigned(path: string): SignedFile {
+  const name = basename(path);
+  if (!/^[A-Za-z0-9._+-]+\.deb$/.test(name)) throw new Error(`--update-deb must name a .deb file, not ${name}`);
+  let signature: string;
+  try {
+    signature = readFileSync(`${path}.minisig`, 'utf8');
+  } catch {
+    throw new Error(`${path}.minisig is missing: sign the package with dev-keys/sign-installer.sh ${path}`);
+  }
+  return { name, bytes: readFileSync(path), signature };
+}
 
 interface FeedState {
   version: string;
@@ -22,12 +42,15 @@ interface FeedState {
 export class UpdateFeed {
   private readonly installer: Buffer;
   private readonly signature: string;
+  /** The Debian package offered to installed copies (`linux-x86_64-deb`), when given. */
+  private readonly deb?: SignedFile;
   private current: FeedState;
   private origin = '';
 
-  constructor(private readonly keyDir: string, version: string) {
+  constructor(private readonly keyDir: string, version: string, debPath?: string) {
     this.installer = readFileSync(join(keyDir, INSTALLER_NAME));
     this.signature = readFileSync(join(keyDir, `${INSTALLER_NAME}.minisig`), 'utf8');
+    if (debPath) this.deb = readSigned(debPath);
     this.current = { version, notes: 'Development build from the demo service.', critical: false, status: 200, tamper: false };
   }
 
@@ -58,6 +81,12 @@ export class UpdateFeed {
       pub_date: '2026-01-15T10:00:00Z',
       platforms: Object.fromEntries(PLATFORM_KEYS.map((k) => [k, entry])),
     };
+    if (this.deb) {
+      (m.platforms as JsonObject)[DEB_KEY] = {
+        url: `${this.origin}/desktop/production/${this.deb.name}`,
+        signature: Buffer.from(this.deb.signature).toString('base64'),
+      };
+    }
     if (this.current.critical) m.critical = true;
     return m;
   }
@@ -77,6 +106,14 @@ export class UpdateFeed {
     if (path === `/desktop/production/${INSTALLER_NAME}`) {
       const bytes = this.current.tamper ? Buffer.concat([this.installer, Buffer.from('\n# altered\n')]) : this.installer;
       res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': String(bytes.length) });
+      res.end(bytes);
+      return;
+    }
+    if (this.deb && path === `/desktop/production/${this.deb.name}`) {
+      // Tampering flips one byte inside the package: same size, wrong signature.
+      const bytes = Buffer.from(this.deb.bytes);
+      if (this.current.tamper) bytes[bytes.length >> 1] ^= 0xff;
+      res.writeHead(200, { 'Content-Type': 'application/vnd.debian.binary-package', 'Content-Length': String(bytes.length) });
       res.end(bytes);
       return;
     }

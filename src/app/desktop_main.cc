@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
   const LaunchOptions launch = launch_options(argc, argv);
   ShellOptions options{.assets = &app_assets(), .data_dir = folders::app_data_dir(), .automation = launch.automation};
   options.application_name = "Merova ERP";
+  // The desktop entry's name and StartupWMClass (packaging/linux).
+  options.application_id = "tech.vantrel.merova.desktop";
   if (launch.trace_startup) {
     options.page_loaded = [started, first = true](const std::string& label) mutable {
       if (!first || label != "main") return;

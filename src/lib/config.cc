@@ -27,7 +27,7 @@ void* materialise(void* arg) {
         .version = "0.1.2",
         .identifier = "tech.vantrel.merova.desktop",
         .main_window = {"main", "Merova ERP", "index.html", 1440, 900, 1024, 640, true},
-        .updater = {MEROVA_UPDATE_FEED_URL, MEROVA_UPDATE_PUBKEY, MEROVA_UPDATE_CA_FILE},
+        .updater = {MEROVA_UPDATE_FEED_URL, MEROVA_UPDATE_PUBKEY, MEROVA_UPDATE_CA_PEM},
         .about = {MEROVA_AUTHOR, MEROVA_COPYRIGHT, MEROVA_WEBSITE},
         .behaviours = {"external-link opener", "updater", "native dialogs"},
     };

@@ -29,7 +29,7 @@ struct WindowConfig {
 struct UpdaterConfig {
   std::string feed_url;
   std::string public_key;  // base64 of the minisign public-key file
-  std::string ca_file;     // extra trust anchors; empty: system store only
+  std::string ca_pem;      // extra trust anchors (PEM text, compiled in); empty: system store only
 };
 
 struct AboutConfig {

@@ -2,7 +2,7 @@
 //
 // Only https URLs are fetched (redirects included, up to ten, and only to
 // https). Peers are checked against the system trust store plus, when given,
-// the certificates of an extra CA file. Proxies come from the usual
+// the certificates of an extra CA file or PEM text. Proxies come from the usual
 // environment variables. Thread-safe: every call uses its own connection.
 #pragma once
 
@@ -24,7 +24,8 @@ struct HttpResponse {
 struct HttpsRequest {
   std::string url;
   std::string accept;   // value of the Accept header
-  std::string ca_file;  // extra trust anchors (PEM); empty: system store only
+  std::string ca_file;  // extra trust anchors (PEM file); empty: none
+  std::string ca_pem;   // extra trust anchors (PEM text); empty: none
 };
 
 // Any complete answer, whatever its status, is a value; transport and TLS

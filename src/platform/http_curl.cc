@@ -1,6 +1,9 @@
 #include "platform/http.h"
 
 #include <curl/curl.h>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -57,12 +60,35 @@ size_t collect_header(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-// Adds the extra CA file to the trust store curl has already loaded from the
+struct BioDeleter {
+  void operator()(BIO* b) const { BIO_free(b); }
+};
+struct X509Deleter {
+  void operator()(X509* x) const { X509_free(x); }
+};
+
+bool add_pem_text(X509_STORE* store, const std::string& pem) {
+  std::unique_ptr<BIO, BioDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  if (!bio) return false;
+  int added = 0;
+  while (std::unique_ptr<X509, X509Deleter> cert{PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)}) {
+    if (X509_STORE_add_cert(store, cert.get()) != 1) return false;
+    ++added;
+  }
+  ERR_clear_error();  // the read past the last certificate
+  return added > 0;
+}
+
+// Adds the extra CAs to the trust store curl has already loaded from the
 // system, so that both are trusted.
 CURLcode add_extra_ca(CURL*, void* ssl_ctx, void* user) {
-  const auto* ca_file = static_cast<const std::string*>(user);
+  const auto* request = static_cast<const HttpsRequest*>(user);
   X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  if (store == nullptr || X509_STORE_load_file(store, ca_file->c_str()) != 1) return CURLE_SSL_CACERT_BADFILE;
+  if (store == nullptr) return CURLE_SSL_CACERT_BADFILE;
+  if (!request->ca_file.empty() && X509_STORE_load_file(store, request->ca_file.c_str()) != 1) {
+    return CURLE_SSL_CACERT_BADFILE;
+  }
+  if (!request->ca_pem.empty() && !add_pem_text(store, request->ca_pem)) return CURLE_SSL_CACERT_BADFILE;
   return CURLE_OK;
 }
 
@@ -91,11 +117,11 @@ Result<HttpResponse> https_get(const HttpsRequest& request) {
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &response);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, collect_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &response);
-  if (!request.ca_file.empty()) {
+  if (!request.ca_file.empty() || !request.ca_pem.empty()) {
     // The store is modified per connection, so it must not be shared.
     curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &request.ca_file);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &request);
   }
 
   const CURLcode code = curl_easy_perform(c);

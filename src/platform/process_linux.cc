@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 extern char** environ;
@@ -33,9 +35,11 @@ class SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-  int prepare() {
+  // `stderr_fd` >= 0: the child's standard error goes there.
+  int prepare(short session_flag, int stderr_fd = -1) {
     if (!actions_ok_ || !attr_ok_) return ENOMEM;
-    if (int e = posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)) return e;
+    if (int e = posix_spawnattr_setflags(&attr_, session_flag | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF))
+      return e;
     sigset_t none, all;
     sigemptyset(&none);
     sigfillset(&all);
@@ -43,6 +47,9 @@ class SpawnSetup {
     if (int e = posix_spawnattr_setsigdefault(&attr_, &all)) return e;
     if (int e = posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0)) return e;
     if (int e = posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0)) return e;
+    if (stderr_fd >= 0) {
+      if (int e = posix_spawn_file_actions_adddup2(&actions_, stderr_fd, 2)) return e;
+    }
     return posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
   }
 
@@ -56,13 +63,65 @@ class SpawnSetup {
   bool attr_ok_ = false;
 };
 
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+std::vector<std::string> argv_of(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv_text;
+  argv_text.reserve(args.size() + 1);
+  argv_text.push_back(program.string());
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  return argv_text;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& text) {
+  std::vector<char*> argv;
+  for (auto& a : text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+std::string last_line(const std::string& text) {
+  size_t end = text.find_last_not_of(" \t\r\n");
+  if (end == std::string::npos) return "";
+  const size_t newline = text.rfind('\n', end);
+  const size_t start = newline == std::string::npos ? 0 : newline + 1;
+  return text.substr(start, end - start + 1);
+}
+
+constexpr std::string_view kDeletedMark = " (deleted)";
+
 }  // namespace
+
+std::filesystem::path live_executable_path(std::filesystem::path exe) {
+  const std::string text = exe.string();
+  if (!text.ends_with(kDeletedMark)) return exe;
+  std::filesystem::path replaced = text.substr(0, text.size() - kDeletedMark.size());
+  std::error_code ec;
+  return std::filesystem::is_regular_file(replaced, ec) ? replaced : exe;
+}
 
 Result<CommandLine> running_command_line() {
   std::error_code ec;
   CommandLine line;
   line.program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return fail(ec.message());
+  // After an upgrade the new program is at the old path.
+  line.program = live_executable_path(line.program);
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   if (!in) return fail(errno_text(errno));
   const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -77,16 +136,11 @@ Result<CommandLine> running_command_line() {
 }
 
 Status start_detached(const std::filesystem::path& program, const std::vector<std::string>& args) {
-  std::vector<std::string> argv_text;
-  argv_text.reserve(args.size() + 1);
-  argv_text.push_back(program.string());
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> argv_text = argv_of(program, args);
+  std::vector<char*> argv = pointers_to(argv_text);
 
   SpawnSetup setup;
-  if (int e = setup.prepare()) return fail(errno_text(e));
+  if (int e = setup.prepare(POSIX_SPAWN_SETSID)) return fail(errno_text(e));
   pid_t pid = 0;
   const int e = posix_spawn(&pid, argv_text[0].c_str(), setup.actions(), setup.attr(), argv.data(), environ);
   if (e == ENOEXEC) return fail("invalid updater binary format");
@@ -96,7 +150,56 @@ Status start_detached(const std::filesystem::path& program, const std::vector<st
   return ok_status();
 }
 
-std::string installer_kind() { return "unknown"; }
+Result<ProgramExit> run_and_wait(const std::filesystem::path& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv_text = argv_of(program, args);
+  std::vector<char*> argv = pointers_to(argv_text);
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return fail(errno_text(errno));
+  Fd read_end(fds[0]), write_end(fds[1]);
+
+  SpawnSetup setup;
+  if (int e = setup.prepare(0, write_end.get())) return fail(errno_text(e));
+  pid_t pid = 0;
+  const int e = posix_spawn(&pid, argv_text[0].c_str(), setup.actions(), setup.attr(), argv.data(), environ);
+  if (e != 0) return fail(errno_text(e));
+  write_end.reset();
+
+  std::string err;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(read_end.get(), buf, sizeof buf);
+    if (n > 0) {
+      err.append(buf, static_cast<size_t>(n));
+      // Only the end is reported; keep memory bounded for a chatty program.
+      if (err.size() > 64 * 1024) err.erase(0, err.size() - 16 * 1024);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return fail(errno_text(errno));
+  }
+  ProgramExit exit;
+  exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  exit.last_error = last_line(err);
+  return exit;
+}
+
+std::string installer_kind_of(const std::filesystem::path& executable, const std::filesystem::path& dpkg_info_dir) {
+  std::ifstream list(dpkg_info_dir / "merova-desktop.list");
+  for (std::string line; std::getline(list, line);) {
+    if (!line.empty() && line == executable.string()) return "deb";
+  }
+  return "unknown";
+}
+
+std::string installer_kind() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "unknown";
+  return installer_kind_of(live_executable_path(exe), "/var/lib/dpkg/info");
+}
 
 void end_process(int code) {
   std::fflush(nullptr);

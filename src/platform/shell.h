@@ -73,6 +73,10 @@ struct ShellOptions {
   std::function<void(const std::string& label)> page_loaded = {};
   // The name the desktop shows for the program.
   std::string application_name = {};
+  // The program's identity towards the desktop: the window's WM_CLASS (both
+  // parts) and Wayland app id, so that docks group the window under the
+  // desktop entry of this name (its StartupWMClass).
+  std::string application_id = {};
 };
 
 class Shell {

@@ -47,12 +47,16 @@ bool is_external_scheme(std::string_view url) {
 Result<std::unique_ptr<Shell>> make_gtk_shell(ShellOptions options) {
   if (options.assets == nullptr) return fail("no asset table to serve");
   if (!options.application_name.empty()) g_set_application_name(options.application_name.c_str());
+  // The instance part of WM_CLASS, read when GDK opens the display.
+  if (!options.application_id.empty()) g_set_prgname(options.application_id.c_str());
   GError* error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) {
     std::string text = error != nullptr && error->message != nullptr ? error->message : "cannot open display";
     g_clear_error(&error);
     return fail(text);
   }
+  // The class part: gtk_init sets it to the capitalised program name.
+  if (!options.application_id.empty()) gdk_set_program_class(options.application_id.c_str());
   return std::unique_ptr<Shell>(new GtkShell(std::move(options)));
 }
 

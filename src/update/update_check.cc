@@ -19,7 +19,9 @@ class Check {
 
   std::string run() {
     const bool manual = !today_;
-    auto updater = Updater::set_up(env_.settings);
+    UpdaterSettings settings = env_.settings;
+    if (env_.installer_kind) settings.bundle_type = env_.installer_kind();
+    auto updater = Updater::set_up(settings);
     if (!updater) {
       log("updater unavailable: " + updater.error());
       if (manual) {
@@ -102,8 +104,9 @@ class Check {
 
 UpdateEnvironment make_update_environment(const HostConfig& config, Dialogs& dialogs) {
   UpdateEnvironment env;
-  env.settings = {config.updater.feed_url, config.updater.public_key, config.updater.ca_file, config.version,
-                  installer_kind()};
+  env.settings = {config.updater.feed_url, config.updater.public_key, "", config.version, "unknown",
+                  config.updater.ca_pem};
+  env.installer_kind = [] { return installer_kind(); };
   env.dialogs = &dialogs;
   env.request_exit = [](int code) { end_process(code); };
   env.restart = [] {

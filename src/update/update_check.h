@@ -47,6 +47,9 @@ struct UpdateEnvironment {
   std::function<void(const std::string&)> log;
   // Where the prompt file lives; an empty path skips the daily limit's file.
   std::function<std::filesystem::path()> app_data_dir;
+  // How this copy was installed, asked at each check (not at start-up);
+  // unset: `settings.bundle_type` holds.
+  std::function<std::string()> installer_kind;
 };
 
 // The product's environment: settings from the compiled-in configuration and

@@ -42,6 +42,11 @@ std::string installer_file_name(std::string_view url) {
   return plain ? std::string(name) : "installer";
 }
 
+std::string package_file_name(std::string_view url) {
+  std::string name = installer_file_name(url);
+  return name.ends_with(".deb") ? name : "update.deb";
+}
+
 Status write_executable(const std::filesystem::path& file, const std::string& bytes) {
   if (auto written = write_file_replacing(file, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
       !written) {
@@ -102,6 +107,8 @@ Result<Updater> Updater::set_up(const UpdaterSettings& settings) {
   Updater u;
   u.feed_url_ = expand_feed_url(settings.feed_url, settings.current_version, target, arch, settings.bundle_type);
   u.ca_file_ = settings.ca_file;
+  u.ca_pem_ = settings.ca_pem;
+  u.bundle_type_ = settings.bundle_type;
   u.key_ = *key;
   u.current_ = std::move(*current);
   u.platform_keys_ = platform_keys(target, arch, settings.bundle_type);
@@ -109,7 +116,7 @@ Result<Updater> Updater::set_up(const UpdaterSettings& settings) {
 }
 
 Result<std::optional<Release>> Updater::check() const {
-  auto response = https_get({feed_url_, "application/json", ca_file_});
+  auto response = https_get({feed_url_, "application/json", ca_file_, ca_pem_});
   if (!response) return fail(response.error());
   if (response->status == 204) return std::optional<Release>{};
   if (response->status < 200 || response->status > 299) {
@@ -125,7 +132,7 @@ Result<std::optional<Release>> Updater::check() const {
 }
 
 Status Updater::download_and_install(const Release& release, const InstallHooks& hooks) const {
-  auto response = https_get({release.asset.url, "application/octet-stream", ca_file_});
+  auto response = https_get({release.asset.url, "application/octet-stream", ca_file_, ca_pem_});
   if (!response) return fail(response.error());
   if (response->status < 200 || response->status > 299) {
     return fail("Download request failed with status: " + std::to_string(response->status));
@@ -133,6 +140,8 @@ Status Updater::download_and_install(const Release& release, const InstallHooks&
   const std::string& bytes = response->body;
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (auto verified = verify_minisign(key_, release.asset.signature, data); !verified) return verified;
+
+  if (bundle_type_ == "deb") return hand_to_package_installer(release, bytes, hooks);
 
   auto command_line = hooks.command_line();
   if (!command_line) return fail(command_line.error());
@@ -148,6 +157,31 @@ Status Updater::download_and_install(const Release& release, const InstallHooks&
   guard.release();  // the installer runs from there now
   hooks.end_process(0);
   return ok_status();
+}
+
+Status Updater::hand_to_package_installer(const Release& release, const std::string& bytes,
+                                          const InstallHooks& hooks) const {
+  if (hooks.package_installer.empty()) return fail("Failed to install package: no package installer");
+  auto dir = make_private_dir(folders::temp_dir(), "merova-update-");
+  if (!dir) return fail("failed to create temporary directory: " + dir.error());
+  // The package installer runs as root and reads the file from this private
+  // directory, so no other user can swap it between verification and install.
+  DirGuard guard(*dir);
+  const auto package = *dir / package_file_name(release.asset.url);
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (auto written = write_file_replacing(package, data); !written) return written;
+  std::vector<std::string> args(hooks.package_installer.begin() + 1, hooks.package_installer.end());
+  args.push_back(package.string());
+  auto ran = run_and_wait(hooks.package_installer.front(), args);
+  if (!ran) return fail("Failed to install package: " + hooks.package_installer.front() + ": " + ran.error());
+  if (ran->status == 0) return ok_status();
+  // pkexec: 126 the user dismissed the prompt, 127 not authorised.
+  if (ran->status == 126 || ran->status == 127) {
+    return fail("Failed to install package: the administrator's authorisation was not given");
+  }
+  const std::string why =
+      ran->last_error.empty() ? "the installer ended with status " + std::to_string(ran->status) : ran->last_error;
+  return fail("Failed to install package: " + why);
 }
 
 }  // namespace merova

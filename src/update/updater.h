@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace merova {
 
@@ -24,6 +25,7 @@ struct UpdaterSettings {
   std::string ca_file;          // extra trust anchors; empty: system store only
   std::string current_version;  // the running version
   std::string bundle_type = "unknown";
+  std::string ca_pem;  // extra trust anchors compiled in (PEM text); empty: none
 };
 
 struct Release {
@@ -37,6 +39,12 @@ struct InstallHooks {
   std::function<Result<CommandLine>()> command_line = running_command_line;
   // Ends the host once the installer runs; the default never returns.
   std::function<void(int)> end_process = [](int code) { merova::end_process(code); };
+  // A verified .deb goes to the system's package installer behind the
+  // desktop's privilege prompt; the package's path is the last argument.
+  // apt-get (not dpkg) so that new dependencies come from the system's
+  // repositories; --no-remove: an update never removes other packages.
+  std::vector<std::string> package_installer = {"/usr/bin/pkexec", "/usr/bin/apt-get", "install", "--yes",
+                                                "--no-remove"};
 };
 
 // The marker argument that tells an installer it is updating a running copy.
@@ -61,6 +69,12 @@ class Updater {
   // `--update -- <running program> <its arguments>`, then ends the process
   // through `hooks.end_process(0)`. Returns only when that hook returns, or
   // with the error of the step that failed (nothing is left on disk then).
+  //
+  // A copy installed from the Debian package ("deb") instead hands the
+  // verified package to `hooks.package_installer` and waits for it; success
+  // returns normally (the caller restarts the program) and the package file
+  // is removed either way. Fails with "Failed to install package: " and the
+  // installer's last error line, or its exit status.
   Status download_and_install(const Release& release, const InstallHooks& hooks) const;
 
   // The feed URL with its placeholders filled in.
@@ -68,8 +82,11 @@ class Updater {
 
  private:
   Updater() = default;
+  Status hand_to_package_installer(const Release& release, const std::string& bytes, const InstallHooks& hooks) const;
   std::string feed_url_;
   std::string ca_file_;
+  std::string ca_pem_;
+  std::string bundle_type_;
   MinisignPublicKey key_;
   SemVer current_;
   std::vector<std::string> platform_keys_;

@@ -112,6 +112,21 @@ TEST(UpdateFeed, TrustsOnlyKnownAuthorities) {
   EXPECT_NE(found.error().find("certificate"), std::string::npos) << found.error();
 }
 
+// The development CA is compiled into the program as PEM text.
+TEST(UpdateFeed, TrustsACompiledInAuthority) {
+  const std::string feed = FeedWorld::get().serve("trust-pem.json", release("0.2.0").dump());
+  auto settings = settings_for(feed);
+  settings.ca_file.clear();
+  settings.ca_pem = test::read_text(FeedWorld::get().ca_file());
+  auto found = Updater::set_up(settings)->check();
+  ASSERT_TRUE(found.ok()) << found.error();
+  EXPECT_TRUE(found->has_value());
+
+  settings.ca_pem = "-----BEGIN CERTIFICATE-----\nnot a certificate\n-----END CERTIFICATE-----\n";
+  found = Updater::set_up(settings)->check();
+  EXPECT_FALSE(found.ok());
+}
+
 TEST(UpdateFeed, SetUpRefusesBadSettingsBeforeAnyRequest) {
   struct Case {
     const char* name;

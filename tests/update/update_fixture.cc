@@ -180,7 +180,7 @@ std::vector<std::string> RecordingEnvironment::logs() const {
 }
 
 UpdaterSettings settings_for(const std::string& feed_url, const std::string& bundle_type) {
-  return {feed_url, FeedWorld::get().public_key(), FeedWorld::get().ca_file(), "0.1.2", bundle_type};
+  return {feed_url, FeedWorld::get().public_key(), FeedWorld::get().ca_file(), "0.1.2", bundle_type, ""};
 }
 
 }  // namespace merova::test
