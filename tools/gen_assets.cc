@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
 
     const std::string sym = "merova_blob_" + fn;
     std::ofstream s(out_dir / (fn + "_blob.S"));
-    s << "  .section .rodata\n  .balign 16\n  .global " << sym << "\n" << sym << ":\n  .incbin "
-      << c_string(fs::absolute(out_dir / (fn + ".bin")).string()) << "\n  .byte 0\n"
+    s << "  .section .rodata\n  .balign 16\n  .global " << sym << "\n"
+      << sym << ":\n  .incbin " << c_string(fs::absolute(out_dir / (fn + ".bin")).string()) << "\n  .byte 0\n"
       << "  .section .note.GNU-stack,\"\",@progbits\n";
 
     std::ofstream c(out_dir / (fn + "_index.cc"));

@@ -15,8 +15,8 @@
 // --unlock-rows: also measure unlocking a file of M rows written without the
 // list indexes, which the unlock then builds (default 0: skipped).
 // --max-cache-mib: the page cache's upper bound on both sides.
-#include "lib/dispatcher.h"
 #include "doubles/memory_vault.h"
+#include "lib/dispatcher.h"
 #include "store/connection.h"
 #include "store/store_commands.h"
 #include "store/store_state.h"
@@ -125,22 +125,34 @@ struct Side {
 Json invoice(int id, std::mt19937& rng) {
   Json lines = Json::array();
   for (int i = 0; i < 4; ++i) {
-    lines.push_back({{"itemId", rng() % 5000}, {"name", "Item " + std::to_string(rng() % 5000) + " assorted pack"},
-                     {"qty", rng() % 20 + 1}, {"rate", (rng() % 100000) / 100.0}, {"gstRate", 18}, {"hsn", "39241090"}});
+    lines.push_back({{"itemId", rng() % 5000},
+                     {"name", "Item " + std::to_string(rng() % 5000) + " assorted pack"},
+                     {"qty", rng() % 20 + 1},
+                     {"rate", (rng() % 100000) / 100.0},
+                     {"gstRate", 18},
+                     {"hsn", "39241090"}});
   }
   const int day = static_cast<int>(rng() % 28) + 1;
   char date[11];
   std::snprintf(date, sizeof date, "2024-%02d-%02d", static_cast<int>(rng() % 12) + 1, day);
-  Json record = {{"id", id}, {"number", "INV-" + std::to_string(id)}, {"date", date},
+  Json record = {{"id", id},
+                 {"number", "INV-" + std::to_string(id)},
+                 {"date", date},
                  {"party", {{"id", rng() % kParties}, {"name", "Customer " + std::to_string(rng() % kParties)}}},
-                 {"status", rng() % 3 == 0 ? "paid" : "due"}, {"lines", lines},
+                 {"status", rng() % 3 == 0 ? "paid" : "due"},
+                 {"lines", lines},
                  {"notes", std::string(200, static_cast<char>('a' + rng() % 26))}};
   if (id % 1000 == 7) record["notes"] = "needle in the haystack";
   char updated[32];
   std::snprintf(updated, sizeof updated, "2024-12-%02dT%02d:%02d:%02d", id % 28 + 1, id / 3600 % 24, id / 60 % 60,
                 id % 60);
-  return {{"id", id}, {"updatedAt", updated}, {"docDate", date}, {"partyId", record["party"]["id"]},
-          {"warehouseId", rng() % 4}, {"status", record["status"]}, {"amount", (rng() % 10000000) / 100.0},
+  return {{"id", id},
+          {"updatedAt", updated},
+          {"docDate", date},
+          {"partyId", record["party"]["id"]},
+          {"warehouseId", rng() % 4},
+          {"status", record["status"]},
+          {"amount", (rng() % 10000000) / 100.0},
           {"record", record}};
 }
 
@@ -215,8 +227,9 @@ int int_flag(int argc, char** argv, const char* name, int fallback) {
 void measure_unlock_build(Side& enc, int rows) {
   constexpr std::int64_t kOld = 3;
   enc.reopen(kOld);
-  enc.exec("DROP INDEX IF EXISTS ix_records_live_list; DROP INDEX IF EXISTS ix_records_live_party;"
-           "DROP INDEX IF EXISTS ix_records_live_cursor;");
+  enc.exec(
+      "DROP INDEX IF EXISTS ix_records_live_list; DROP INDEX IF EXISTS ix_records_live_party;"
+      "DROP INDEX IF EXISTS ix_records_live_cursor;");
   std::fprintf(stderr, "seeding %d rows without the list indexes...\n", rows);
   seed(enc, "sales/invoices", rows);
   enc.state.lock();
@@ -251,7 +264,8 @@ int main(int argc, char** argv) {
   const int repeats = int_flag(argc, argv, "--repeats", 5);
   const int unlock_rows = int_flag(argc, argv, "--unlock-rows", 0);
   StoreSettings settings;
-  settings.max_cache_kib = int_flag(argc, argv, "--max-cache-mib", static_cast<int>(settings.max_cache_kib / 1024)) * 1024LL;
+  settings.max_cache_kib =
+      int_flag(argc, argv, "--max-cache-mib", static_cast<int>(settings.max_cache_kib / 1024)) * 1024LL;
 
   const auto dir = make_temp_dir();
   MemoryVault vault;  // passphrase mode: the vault is never asked

@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
   merova::HeadlessDialogs dialogs;
   merova::HostContext context;
   context.probe_endpoints = std::move(probes);
-  context.updater = std::make_unique<merova::UpdateEnvironment>(
-      merova::make_update_environment(merova::host_config(), dialogs));
+  context.updater =
+      std::make_unique<merova::UpdateEnvironment>(merova::make_update_environment(merova::host_config(), dialogs));
   if (auto bound = merova::register_commands(dispatcher, context); !bound) {
     std::cerr << "merova-bridge: " << bound.error() << '\n';
     return 1;

@@ -4,9 +4,9 @@
 #include "lib/assets.h"
 #include "lib/config.h"
 #include "lib/menu.h"
-#include "update/update_commands.h"
 #include "platform/folders.h"
 #include "platform/shell.h"
+#include "update/update_commands.h"
 
 #include <chrono>
 #include <cstdio>

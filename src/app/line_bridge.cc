@@ -75,7 +75,8 @@ void serve_line(const Dispatcher& dispatcher, std::string& line, const std::shar
   static const Json kNoArgs = Json::object();
   const Json& arguments = args == call.end() ? kNoArgs : *args;
   writer->begin();
-  const bool claimed = dispatcher.dispatch(name, arguments, [writer, id](Outcome outcome) { writer->finish(id, outcome); });
+  const bool claimed =
+      dispatcher.dispatch(name, arguments, [writer, id](Outcome outcome) { writer->finish(id, outcome); });
   if (!claimed) writer->finish(id, fail(Dispatcher::not_found(name)));
   // The dispatcher has its own copy by now; ours may hold a secret.
   if (args != call.end()) wipe_text_members(*args);

@@ -11,7 +11,8 @@ constexpr const char* kPreviewLabel = "preview";
 
 std::string preview_navigation_script(std::string_view relative_path) {
   std::string target = "/";
-  std::copy_if(relative_path.begin(), relative_path.end(), std::back_inserter(target), [](char c) { return c != '\''; });
+  std::copy_if(relative_path.begin(), relative_path.end(), std::back_inserter(target),
+               [](char c) { return c != '\''; });
   return "window.location.replace(" + Json(target).dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
 }
 
@@ -33,9 +34,8 @@ Outcome open_preview_window(Shell& shell, std::string_view path) {
 }
 
 Status register_window_commands(Dispatcher& dispatcher, Shell& shell) {
-  return bind_all(dispatcher, {{"open_preview_window", [&shell](const Args& args) {
-                                  return open_preview_window(shell, args.text("path"));
-                                }}});
+  return bind_all(dispatcher, {{"open_preview_window",
+                                [&shell](const Args& args) { return open_preview_window(shell, args.text("path")); }}});
 }
 
 Status register_windowless_commands(Dispatcher& dispatcher) {

@@ -78,9 +78,7 @@ std::optional<std::string> decode_one(const ArgSpec& spec, const Json& v, Args& 
   return "unsupported argument kind";
 }
 
-bool optional_kind(ArgKind k) {
-  return k == ArgKind::OptText || k == ArgKind::OptInteger || k == ArgKind::OptTextList;
-}
+bool optional_kind(ArgKind k) { return k == ArgKind::OptText || k == ArgKind::OptInteger || k == ArgKind::OptTextList; }
 
 }  // namespace
 

@@ -14,9 +14,8 @@ constexpr ArgSpec kGet[] = {{"tenantId", K::Integer}, {"resource", K::Text}, {"i
 constexpr ArgSpec kDeletions[] = {{"tenantId", K::Integer}, {"resource", K::Text}, {"deletions", K::Deletions}};
 constexpr ArgSpec kQuery[] = {{"tenantId", K::Integer}, {"resource", K::Text}, {"spec", K::QuerySpec}};
 constexpr ArgSpec kTenantResource[] = {{"tenantId", K::Integer}, {"resource", K::Text}};
-constexpr ArgSpec kMetaSet[] = {{"tenantId", K::Integer},      {"resource", K::Text},
-                                {"lastUpdatedAt", K::OptText}, {"lastId", K::OptInteger},
-                                {"seededFyFloor", K::OptText}, {"lastSyncedAt", K::OptText}};
+constexpr ArgSpec kMetaSet[] = {{"tenantId", K::Integer},  {"resource", K::Text},         {"lastUpdatedAt", K::OptText},
+                                {"lastId", K::OptInteger}, {"seededFyFloor", K::OptText}, {"lastSyncedAt", K::OptText}};
 constexpr ArgSpec kEnqueue[] = {
     {"tenantId", K::Integer}, {"localId", K::Text}, {"idempotencyKey", K::Text}, {"payload", K::JsonValue}};
 constexpr ArgSpec kTenant[] = {{"tenantId", K::Integer}};

@@ -58,8 +58,8 @@ Status materialise_config() {
   if (pthread_attr_init(&attr) != 0) return fail("unable to create thread with 8MiB stack");
   Job job;
   pthread_t thread;
-  const bool created = pthread_attr_setstacksize(&attr, 8u << 20) == 0 &&
-                       pthread_create(&thread, &attr, materialise, &job) == 0;
+  const bool created =
+      pthread_attr_setstacksize(&attr, 8u << 20) == 0 && pthread_create(&thread, &attr, materialise, &job) == 0;
   pthread_attr_destroy(&attr);
   if (!created) return fail("unable to create thread with 8MiB stack");
   pthread_join(thread, nullptr);

@@ -41,12 +41,8 @@ std::vector<Menu> build_app_menu(const HostConfig& config) {
 }
 
 AboutInfo about_info(const HostConfig& config) {
-  return {config.version,
-          config.about.author,
-          "Sales, purchase, inventory and POS for your business.",
-          config.about.copyright,
-          config.about.website,
-          bare_domain(config.about.website)};
+  return {config.version,         config.about.author,  "Sales, purchase, inventory and POS for your business.",
+          config.about.copyright, config.about.website, bare_domain(config.about.website)};
 }
 
 void MenuEvents::handle(std::string_view id) const {

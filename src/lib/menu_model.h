@@ -13,8 +13,8 @@
 namespace merova {
 
 enum class MenuRole {
-  About,      // shows the About box
-  Own,        // reaches the menu-event handler with `id`
+  About,  // shows the About box
+  Own,    // reaches the menu-event handler with `id`
   Separator,
   Quit,
   Undo,

@@ -63,8 +63,7 @@ Status sync_parent(const std::filesystem::path& path) {
 
 }  // namespace
 
-Status write_file_replacing(const std::filesystem::path& path, std::span<const std::uint8_t> data,
-                            FileAccess access) {
+Status write_file_replacing(const std::filesystem::path& path, std::span<const std::uint8_t> data, FileAccess access) {
   // The system would cut the name at an embedded zero and write elsewhere.
   if (path.native().find('\0') != std::string::npos || !path.has_filename()) return os_error(EINVAL);
   std::filesystem::path scratch;

@@ -26,8 +26,8 @@ std::filesystem::path home_dir() {
 std::filesystem::path app_data_dir() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   // A relative XDG path is invalid by the convention and is ignored.
-  std::filesystem::path base = (xdg != nullptr && *xdg == '/') ? std::filesystem::path(xdg)
-                                                                 : home_dir() / ".local" / "share";
+  std::filesystem::path base =
+      (xdg != nullptr && *xdg == '/') ? std::filesystem::path(xdg) : home_dir() / ".local" / "share";
   return base / kAppIdentifier;
 }
 

@@ -13,8 +13,8 @@
 namespace merova {
 
 struct CommandLine {
-  std::filesystem::path program;   // the running executable, resolved
-  std::vector<std::string> args;   // its arguments, without the program name
+  std::filesystem::path program;  // the running executable, resolved
+  std::vector<std::string> args;  // its arguments, without the program name
 };
 
 // How the running process was started. Fails with the system's error text

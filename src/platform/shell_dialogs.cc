@@ -116,13 +116,15 @@ bool GtkShell::show(const DialogRequest& request) {
 }
 
 void GtkShell::show_page_alert(View& view, const std::string& text) {
-  GtkWidget* box = make_box(GTK_WINDOW(view.window), GTK_MESSAGE_INFO, title_for("", GTK_WINDOW(view.window)), text, "", "");
+  GtkWidget* box =
+      make_box(GTK_WINDOW(view.window), GTK_MESSAGE_INFO, title_for("", GTK_WINDOW(view.window)), text, "", "");
   on_answer(box, nullptr);
   gtk_widget_show_all(box);
 }
 
 void GtkShell::show_page_confirm(View& view, const std::string& text, std::function<void(bool)> done) {
-  GtkWidget* box = make_box(GTK_WINDOW(view.window), GTK_MESSAGE_QUESTION, title_for("", GTK_WINDOW(view.window)), text, "_OK", "_Cancel");
+  GtkWidget* box = make_box(GTK_WINDOW(view.window), GTK_MESSAGE_QUESTION, title_for("", GTK_WINDOW(view.window)), text,
+                            "_OK", "_Cancel");
   on_answer(box, [done = std::move(done)](int response) { done(accepted(response)); });
   gtk_widget_show_all(box);
 }
@@ -137,8 +139,8 @@ void GtkShell::show_about() {
   gtk_about_dialog_set_copyright(a, about_.copyright.c_str());
   if (!about_.website.empty()) {
     gtk_about_dialog_set_website(a, about_.website.c_str());
-    gtk_about_dialog_set_website_label(a, about_.website_label.empty() ? about_.website.c_str()
-                                                                        : about_.website_label.c_str());
+    gtk_about_dialog_set_website_label(
+        a, about_.website_label.empty() ? about_.website.c_str() : about_.website_label.c_str());
   }
   gtk_window_set_transient_for(GTK_WINDOW(about), focused_window());
   gtk_window_set_modal(GTK_WINDOW(about), TRUE);

@@ -64,9 +64,9 @@ GtkShell::GtkShell(ShellOptions options) : options_(std::move(options)) {
   const std::filesystem::path base = options_.data_dir / "webview";
   const std::string data = (base / "data").string();
   const std::string cache = (base / "cache").string();
-  GRef<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
-      WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
-      nullptr)));
+  GRef<WebKitWebsiteDataManager> manager(
+      WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
+                                               "base-cache-directory", cache.c_str(), nullptr)));
   context_ = GRef<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(manager.get()));
   register_scheme();
 
@@ -140,7 +140,8 @@ WebKitWebView* GtkShell::new_web_view(View& view) {
   g_signal_connect(view.content.get(), signal.c_str(), G_CALLBACK(&GtkShell::on_message_signal), &view);
   webkit_user_content_manager_register_script_message_handler_with_reply(view.content.get(), shell_scripts::kWorld,
                                                                          shell_scripts::kWorld);
-  GRef<WebKitWebsitePolicies> policies(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  GRef<WebKitWebsitePolicies> policies(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
                                       view.content.get(), "settings", settings_.get(), "website-policies",
                                       policies.get(), "is-controlled-by-automation", options_.automation ? TRUE : FALSE,
@@ -186,7 +187,8 @@ Status GtkShell::create_window(const WindowSpec& spec) {
                    view.get());
 
   if (options_.page_loaded) {
-    g_signal_connect(view->web_view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    g_signal_connect(view->web_view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                        auto* v = static_cast<View*>(data);
                        if (event == WEBKIT_LOAD_FINISHED) v->shell->options_.page_loaded(v->label);
                      }),
@@ -295,23 +297,23 @@ void GtkShell::enable_automation() {
                      webkit_application_info_set_name(info, g_get_application_name());
                      webkit_automation_session_set_application_info(session, info);
                      webkit_application_info_unref(info);
-                     g_signal_connect(session, "create-web-view",
-                                      G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
-                                        auto* s = static_cast<GtkShell*>(data);
-                                        // The session drives the main window first; further
-                                        // browsing contexts get windows of their own.
-                                        View* main = s->find("main");
-                                        if (main != nullptr && !s->automation_view_claimed_) {
-                                          s->automation_view_claimed_ = true;
-                                          return main->web_view;
-                                        }
-                                        const std::string label =
-                                            "automation-" + std::to_string(++s->automation_windows_);
-                                        if (!s->create_window({label, label, "index.html", 800, 600, 0, 0, true, false}))
-                                          return nullptr;
-                                        return s->find(label)->web_view;
-                                      }),
-                                      shell);
+                     g_signal_connect(
+                         session, "create-web-view",
+                         G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) -> WebKitWebView* {
+                           auto* s = static_cast<GtkShell*>(data);
+                           // The session drives the main window first; further
+                           // browsing contexts get windows of their own.
+                           View* main = s->find("main");
+                           if (main != nullptr && !s->automation_view_claimed_) {
+                             s->automation_view_claimed_ = true;
+                             return main->web_view;
+                           }
+                           const std::string label = "automation-" + std::to_string(++s->automation_windows_);
+                           if (!s->create_window({label, label, "index.html", 800, 600, 0, 0, true, false}))
+                             return nullptr;
+                           return s->find(label)->web_view;
+                         }),
+                         shell);
                    }),
                    this);
 }

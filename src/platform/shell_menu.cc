@@ -92,12 +92,12 @@ Result<GtkWidget*> GtkShell::build_menu_bar(GtkWidget* window) {
       }
       // The closure owns the action from here on.
       auto* action = std::make_unique<Action>(Action{this, window, entry.role, entry.id}).release();
-      g_signal_connect_data(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
-                              auto* a = static_cast<Action*>(data);
-                              a->shell->on_menu(a->window, a->role, a->id);
-                            }),
-                            action, +[](gpointer data, GClosure*) { delete static_cast<Action*>(data); },
-                            GConnectFlags(0));
+      g_signal_connect_data(
+          item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+            auto* a = static_cast<Action*>(data);
+            a->shell->on_menu(a->window, a->role, a->id);
+          }),
+          action, +[](gpointer data, GClosure*) { delete static_cast<Action*>(data); }, GConnectFlags(0));
     }
   }
   return bar;

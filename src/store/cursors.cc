@@ -15,10 +15,14 @@ Json text_column(const sql::Stmt& stmt, int col) {
 
 const char* type_name(int type) {
   switch (type) {
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Unknown";
+    case SQLITE_FLOAT:
+      return "Real";
+    case SQLITE_TEXT:
+      return "Text";
+    case SQLITE_BLOB:
+      return "Blob";
+    default:
+      return "Unknown";
   }
 }
 

@@ -40,10 +40,10 @@ class IndexBuilder {
  private:
   void run(const std::filesystem::path& path, const SecretText& key, const StoreSettings& settings);
 
-  std::mutex mu_;           // guards `running_` and `stopping_`
+  std::mutex mu_;               // guards `running_` and `stopping_`
   sqlite3* running_ = nullptr;  // the builder's connection while it is open
   bool stopping_ = false;
-  std::mutex thread_mu_;    // guards `thread_`
+  std::mutex thread_mu_;  // guards `thread_`
   std::thread thread_;
 };
 

@@ -1,15 +1,15 @@
 #include "store/keys.h"
 
 #include "lib/utf8.h"
-#include "platform/folders.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/random.h"
 
 #include <argon2.h>
 
 #include <array>
-#include <vector>
 #include <cstdint>
+#include <vector>
 
 namespace merova::store_keys {
 
@@ -61,8 +61,7 @@ Result<SecretText> derive(std::string_view passphrase, std::span<const std::uint
   return key;
 }
 
-Result<SecretText> passphrase_key(const std::filesystem::path& dir, std::int64_t tenant,
-                                  std::string_view passphrase) {
+Result<SecretText> passphrase_key(const std::filesystem::path& dir, std::int64_t tenant, std::string_view passphrase) {
   const auto path = salt_file(dir, tenant);
   std::vector<std::uint8_t> salt;
   std::error_code ec;

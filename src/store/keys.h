@@ -41,8 +41,7 @@ Result<SecretText> derive(std::string_view passphrase, std::span<const std::uint
 
 // Passphrase mode: reads the tenant's salt file, or writes 16 fresh random
 // bytes as a new one when it cannot be found, then derives the key.
-Result<SecretText> passphrase_key(const std::filesystem::path& dir, std::int64_t tenant,
-                                  std::string_view passphrase);
+Result<SecretText> passphrase_key(const std::filesystem::path& dir, std::int64_t tenant, std::string_view passphrase);
 
 // Vault mode: the stored key, or a fresh random key stored first when the
 // vault has no entry for the tenant.

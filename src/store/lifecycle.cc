@@ -1,7 +1,7 @@
 #include "store/lifecycle.h"
 
-#include "store/connection.h"
 #include "platform/files.h"
+#include "store/connection.h"
 #include "store/keys.h"
 
 namespace merova {
@@ -12,9 +12,8 @@ Status unlock_store(StoreState& state, Vault& vault, std::int64_t tenant, const 
   // Only the user may look into the store: folder 0700, its files 0600.
   if (auto st = make_directories(dir, FileAccess::Private); !st) return st;
 
-  auto key = (passphrase != nullptr && !passphrase->empty())
-                 ? store_keys::passphrase_key(dir, tenant, *passphrase)
-                 : store_keys::vault_key(vault, tenant);
+  auto key = (passphrase != nullptr && !passphrase->empty()) ? store_keys::passphrase_key(dir, tenant, *passphrase)
+                                                             : store_keys::vault_key(vault, tenant);
   if (!key) return fail(key.error());
   // Only 64 hex digits may reach the key statement; anything else stored in
   // the vault cannot be this file's key.

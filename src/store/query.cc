@@ -61,7 +61,8 @@ Plan plan(std::int64_t tenant, const std::string& resource, const Json& spec) {
   list_condition<std::int64_t>(spec, "warehouseIds", "warehouse_id", p);
   list_condition<std::int64_t>(spec, "ids", "id", p);
   list_condition<std::string>(spec, "statuses", "status", p);
-  if (const Json* search = member(spec, "search"); search != nullptr && !search->get_ref<const std::string&>().empty()) {
+  if (const Json* search = member(spec, "search");
+      search != nullptr && !search->get_ref<const std::string&>().empty()) {
     const std::string& text = search->get_ref<const std::string&>();
     // LIKE ends its pattern at a NUL, which would leave "%" and match every
     // row; stored JSON text never holds a NUL byte, so nothing matches.
@@ -88,8 +89,8 @@ Plan plan(std::int64_t tenant, const std::string& resource, const Json& spec) {
   }
 
   p.count_sql = "SELECT COUNT(*) FROM records" + p.clause;
-  p.page_sql = "SELECT record FROM records" + p.clause + " ORDER BY " + column + " " + direction + ", id " +
-               direction + " LIMIT ? OFFSET ?";
+  p.page_sql = "SELECT record FROM records" + p.clause + " ORDER BY " + column + " " + direction + ", id " + direction +
+               " LIMIT ? OFFSET ?";
   return p;
 }
 

@@ -14,8 +14,8 @@ std::string errmsg(sqlite3* db) {
 
 Result<Db> Db::open(const std::filesystem::path& path) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   Db db(raw);
   if (rc != SQLITE_OK) return fail(errmsg(raw));
   sqlite3_busy_timeout(raw, 5000);
@@ -95,7 +95,8 @@ std::optional<std::string> Stmt::text(int col) const {
   if (is_null(col)) return std::nullopt;
   const auto* p = sqlite3_column_text(stmt_.get(), col);
   if (p == nullptr) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), col)));
+  return std::string(reinterpret_cast<const char*>(p),
+                     static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), col)));
 }
 
 Result<Transaction> Transaction::begin(Db& db) {

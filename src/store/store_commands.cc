@@ -27,24 +27,24 @@ Outcome json_or(const Result<T>& r) {
 const std::string* or_null(const std::optional<std::string>& text) { return text ? &*text : nullptr; }
 
 Status bind_lifecycle(Dispatcher& d, StoreState& state, Vault& vault) {
-  return bind_all(
-      d, {
-             {"store_unlock",
-              [&state, &vault](const Args& a) {
-                const std::int64_t tenant = a.integer("tenantId");
-                const auto passphrase = a.opt_text("passphrase");
-                const auto data_dir = a.opt_text("dataDir");
-                return null_or(unlock_store(state, vault, tenant, or_null(passphrase), or_null(data_dir)));
-              }},
-             {"store_lock",
-              [&state](const Args&) -> Outcome {
-                state.lock();
-                return Json(nullptr);
-              }},
-             {"store_is_unlocked", [&state](const Args&) -> Outcome { return Json(state.is_unlocked()); }},
-             {"store_data_dir",
-              [](const Args&) -> Outcome { return Json(utf8::sanitize(folders::app_data_dir().string())); }},
-         });
+  return bind_all(d,
+                  {
+                      {"store_unlock",
+                       [&state, &vault](const Args& a) {
+                         const std::int64_t tenant = a.integer("tenantId");
+                         const auto passphrase = a.opt_text("passphrase");
+                         const auto data_dir = a.opt_text("dataDir");
+                         return null_or(unlock_store(state, vault, tenant, or_null(passphrase), or_null(data_dir)));
+                       }},
+                      {"store_lock",
+                       [&state](const Args&) -> Outcome {
+                         state.lock();
+                         return Json(nullptr);
+                       }},
+                      {"store_is_unlocked", [&state](const Args&) -> Outcome { return Json(state.is_unlocked()); }},
+                      {"store_data_dir",
+                       [](const Args&) -> Outcome { return Json(utf8::sanitize(folders::app_data_dir().string())); }},
+                  });
 }
 
 Status bind_records(Dispatcher& d, StoreState& state) {
@@ -98,63 +98,64 @@ Status bind_records(Dispatcher& d, StoreState& state) {
 
 Status bind_outbox(Dispatcher& d, StoreState& state) {
   return bind_all(
-      d, {
-             {"sale_enqueue",
-              [&state](const Args& a) {
-                const std::int64_t tenant = a.integer("tenantId");
-                const std::string& local_id = a.text("localId");
-                const std::string& key = a.text("idempotencyKey");
-                const Json& payload = a.json("payload");
-                return null_or(state.with_open_store(
-                    [&](sql::Db& db) { return outbox::enqueue(db, tenant, local_id, key, payload); }));
-              }},
-             {"sale_pending",
-              [&state](const Args& a) {
-                const std::int64_t tenant = a.integer("tenantId");
-                return state.with_open_store([&](sql::Db& db) { return outbox::list(db, tenant, {"pending"}); });
-              }},
-             {"sale_list",
-              [&state](const Args& a) {
-                const std::int64_t tenant = a.integer("tenantId");
-                const auto statuses = outbox::wanted_statuses(a.opt_text_list("statuses"));
-                return state.with_open_store([&](sql::Db& db) { return outbox::list(db, tenant, statuses); });
-              }},
-             {"sale_mark_synced",
-              [&state](const Args& a) {
-                const std::int64_t tenant = a.integer("tenantId");
-                const std::string& local_id = a.text("localId");
-                const auto invoice = a.opt_text("serverInvoiceId");
-                return null_or(state.with_open_store(
-                    [&](sql::Db& db) { return outbox::mark_synced(db, tenant, local_id, invoice); }));
-              }},
-             {"sale_mark_failed",
-              [&state](const Args& a) {
-                const std::int64_t tenant = a.integer("tenantId");
-                const std::string& local_id = a.text("localId");
-                const std::string& error = a.text("error");
-                return null_or(state.with_open_store(
-                    [&](sql::Db& db) { return outbox::mark_failed(db, tenant, local_id, error); }));
-              }},
-             {"sale_update",
-              [&state](const Args& a) {
-                const std::int64_t tenant = a.integer("tenantId");
-                const std::string& local_id = a.text("localId");
-                const Json& payload = a.json("payload");
-                return null_or(
-                    state.with_open_store([&](sql::Db& db) { return outbox::update(db, tenant, local_id, payload); }));
-              }},
-             {"sale_delete",
-              [&state](const Args& a) {
-                const std::int64_t tenant = a.integer("tenantId");
-                const std::string& local_id = a.text("localId");
-                return null_or(state.with_open_store([&](sql::Db& db) { return outbox::remove(db, tenant, local_id); }));
-              }},
-             {"sale_counts",
-              [&state](const Args& a) {
-                const std::int64_t tenant = a.integer("tenantId");
-                return state.with_open_store([&](sql::Db& db) { return outbox::counts(db, tenant); });
-              }},
-         });
+      d,
+      {
+          {"sale_enqueue",
+           [&state](const Args& a) {
+             const std::int64_t tenant = a.integer("tenantId");
+             const std::string& local_id = a.text("localId");
+             const std::string& key = a.text("idempotencyKey");
+             const Json& payload = a.json("payload");
+             return null_or(state.with_open_store(
+                 [&](sql::Db& db) { return outbox::enqueue(db, tenant, local_id, key, payload); }));
+           }},
+          {"sale_pending",
+           [&state](const Args& a) {
+             const std::int64_t tenant = a.integer("tenantId");
+             return state.with_open_store([&](sql::Db& db) { return outbox::list(db, tenant, {"pending"}); });
+           }},
+          {"sale_list",
+           [&state](const Args& a) {
+             const std::int64_t tenant = a.integer("tenantId");
+             const auto statuses = outbox::wanted_statuses(a.opt_text_list("statuses"));
+             return state.with_open_store([&](sql::Db& db) { return outbox::list(db, tenant, statuses); });
+           }},
+          {"sale_mark_synced",
+           [&state](const Args& a) {
+             const std::int64_t tenant = a.integer("tenantId");
+             const std::string& local_id = a.text("localId");
+             const auto invoice = a.opt_text("serverInvoiceId");
+             return null_or(state.with_open_store(
+                 [&](sql::Db& db) { return outbox::mark_synced(db, tenant, local_id, invoice); }));
+           }},
+          {"sale_mark_failed",
+           [&state](const Args& a) {
+             const std::int64_t tenant = a.integer("tenantId");
+             const std::string& local_id = a.text("localId");
+             const std::string& error = a.text("error");
+             return null_or(
+                 state.with_open_store([&](sql::Db& db) { return outbox::mark_failed(db, tenant, local_id, error); }));
+           }},
+          {"sale_update",
+           [&state](const Args& a) {
+             const std::int64_t tenant = a.integer("tenantId");
+             const std::string& local_id = a.text("localId");
+             const Json& payload = a.json("payload");
+             return null_or(
+                 state.with_open_store([&](sql::Db& db) { return outbox::update(db, tenant, local_id, payload); }));
+           }},
+          {"sale_delete",
+           [&state](const Args& a) {
+             const std::int64_t tenant = a.integer("tenantId");
+             const std::string& local_id = a.text("localId");
+             return null_or(state.with_open_store([&](sql::Db& db) { return outbox::remove(db, tenant, local_id); }));
+           }},
+          {"sale_counts",
+           [&state](const Args& a) {
+             const std::int64_t tenant = a.integer("tenantId");
+             return state.with_open_store([&](sql::Db& db) { return outbox::counts(db, tenant); });
+           }},
+      });
 }
 
 Status bind_tokens(Dispatcher& d, Vault& vault) {

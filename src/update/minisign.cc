@@ -104,8 +104,9 @@ std::optional<Bytes> blake2b512(std::span<const std::uint8_t> data) {
 Result<MinisignPublicKey> decode_minisign_public_key(std::string_view base64_file) {
   auto file = base64_decode(base64_file);
   if (!file) {
-    return fail("The public key could not be decoded, please check if it is a valid base64 string. "
-                "It must be the contents of the minisign public-key file.");
+    return fail(
+        "The public key could not be decoded, please check if it is a valid base64 string. "
+        "It must be the contents of the minisign public-key file.");
   }
   const auto lines = split_lines(as_text(*file));
   if (lines.size() != 2 || !lines[0].starts_with(kUntrusted)) return fail(kBadEncoding);
@@ -122,8 +123,9 @@ Status verify_minisign(const MinisignPublicKey& key, std::string_view signature_
                        std::span<const std::uint8_t> data) {
   auto file = base64_decode(signature_base64_file);
   if (!file) {
-    return fail("The signature could not be decoded, please check if it is a valid base64 string. "
-                "The signature must be the contents of the signature file produced when the installer was signed.");
+    return fail(
+        "The signature could not be decoded, please check if it is a valid base64 string. "
+        "The signature must be the contents of the signature file produced when the installer was signed.");
   }
   const auto lines = split_lines(as_text(*file));
   if (lines.size() != 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {

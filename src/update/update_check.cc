@@ -32,7 +32,8 @@ class Check {
     auto found = updater->check();
     if (!found) {
       log("check failed: " + found.error());
-      if (manual) show(ok_box(DialogKind::Error, "Update check failed", "Couldn't check for updates: " + found.error()));
+      if (manual)
+        show(ok_box(DialogKind::Error, "Update check failed", "Couldn't check for updates: " + found.error()));
       return outcome::kCheckFailed;
     }
     if (!*found) {

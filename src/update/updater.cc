@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <cstdint>
 #include <span>
 #include <system_error>
 
@@ -35,10 +35,9 @@ std::string installer_file_name(std::string_view url) {
   url = url.substr(0, url.find_first_of("?#"));
   const size_t slash = url.rfind('/');
   std::string_view name = slash == std::string_view::npos ? url : url.substr(slash + 1);
-  const bool plain = !name.empty() && name != "." && name != ".." &&
-                     std::all_of(name.begin(), name.end(), [](char c) {
-                       return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
-                     });
+  const bool plain = !name.empty() && name != "." && name != ".." && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+  });
   return plain ? std::string(name) : "installer";
 }
 
@@ -48,7 +47,8 @@ std::string package_file_name(std::string_view url) {
 }
 
 Status write_executable(const std::filesystem::path& file, const std::string& bytes) {
-  if (auto written = write_file_replacing(file, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  if (auto written =
+          write_file_replacing(file, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
       !written) {
     return written;
   }

@@ -23,7 +23,8 @@ Result<std::uint64_t> read_number(std::string_view& rest, const char* what) {
   std::uint64_t value = 0;
   for (size_t i = 0; i < n; ++i) {
     const std::uint64_t digit = static_cast<std::uint64_t>(rest[i] - '0');
-    if (value > (UINT64_MAX - digit) / 10) return fail(std::string("value of ") + what + " exceeds the largest integer");
+    if (value > (UINT64_MAX - digit) / 10)
+      return fail(std::string("value of ") + what + " exceeds the largest integer");
     value = value * 10 + digit;
   }
   rest.remove_prefix(n);

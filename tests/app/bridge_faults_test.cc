@@ -81,25 +81,31 @@ TEST_F(BridgeFaults, FaultyCallsAreAnsweredUnderTheirOwnIdAndServingGoesOn) {
   };
   const Case cases[] = {
       {"unlock first, so a stray store_lock would show",
-       R"({"id":1,"cmd":"store_unlock","args":{"tenantId":7,"passphrase":"pw","dataDir":")" + (home_ / "store").string() +
-           R"("}})",
+       R"({"id":1,"cmd":"store_unlock","args":{"tenantId":7,"passphrase":"pw","dataDir":")" +
+           (home_ / "store").string() + R"("}})",
        {{"ok", nullptr}}},
       {"an undeclared member nested 20,000 levels",
        R"({"id":2,"cmd":"store_is_unlocked","args":{"extra":)" + deep20k + "}}",
        {{"err", "call is nested deeper than 64 levels"}}},
-      {"arguments nested 200,000 levels", R"({"id":3,"cmd":"store_is_unlocked","args":)" + deep200k + "}",
+      {"arguments nested 200,000 levels",
+       R"({"id":3,"cmd":"store_is_unlocked","args":)" + deep200k + "}",
        {{"err", "call is nested deeper than 64 levels"}}},
-      {"objects nested 20,000 levels", R"({"id":4,"cmd":"store_is_unlocked","args":)" + deep_objects + "}",
+      {"objects nested 20,000 levels",
+       R"({"id":4,"cmd":"store_is_unlocked","args":)" + deep_objects + "}",
        {{"err", "call is nested deeper than 64 levels"}}},
       {"a lone surrogate escape is read as U+FFFD",
-       R"({"id":5,"cmd":"store_get","args":{"tenantId":7,"resource":"\ud83d","id":1}})", {{"ok", nullptr}}},
-      {"a NUL byte ends nothing", std::string(R"({"id":6,"cmd":"store_lock"})") + '\0' + "garbage",
+       R"({"id":5,"cmd":"store_get","args":{"tenantId":7,"resource":"\ud83d","id":1}})",
+       {{"ok", nullptr}}},
+      {"a NUL byte ends nothing",
+       std::string(R"({"id":6,"cmd":"store_lock"})") + '\0' + "garbage",
        {{"err", "call text holds a NUL byte"}}},
       {"the window command without its argument",
        R"({"id":7,"cmd":"open_preview_window"})",
-       {{"err", "invalid args `path` for command `open_preview_window`: command open_preview_window missing required "
-                "key path"}}},
-      {"the window command without a window", R"({"id":8,"cmd":"open_preview_window","args":{"path":"/print"}})",
+       {{"err",
+         "invalid args `path` for command `open_preview_window`: command open_preview_window missing required "
+         "key path"}}},
+      {"the window command without a window",
+       R"({"id":8,"cmd":"open_preview_window","args":{"path":"/print"}})",
        {{"err", "open_preview_window needs the desktop window; merova-bridge has none."}}},
       {"still unlocked and serving", R"({"id":9,"cmd":"store_is_unlocked"})", {{"ok", true}}},
   };

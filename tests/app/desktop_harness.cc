@@ -105,10 +105,11 @@ Result<Json> WebDriver::request(const std::string& method, const std::string& pa
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(payload.size()));
   }
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) -> size_t {
-    static_cast<std::string*>(out)->append(data, size * n);
-    return size * n;
-  });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) -> size_t {
+        static_cast<std::string*>(out)->append(data, size * n);
+        return size * n;
+      });
   const CURLcode rc = curl_easy_perform(curl);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
@@ -192,10 +193,10 @@ Desktop::Desktop(std::filesystem::path root) : root_(std::move(root)) {
       std::vector<std::string>{"WEBKIT_INSPECTOR_SERVER=127.0.0.1:" + std::to_string(inspector),
                                "XDG_DATA_HOME=" + (root_ / "data").string(),
                                "XDG_CACHE_HOME=" + (root_ / "cache").string()});
-  webdriver_ = std::make_unique<Child>(
-      std::vector<std::string>{"WebKitWebDriver", "--port=" + std::to_string(driver_port),
-                               "--target=127.0.0.1:" + std::to_string(inspector)},
-      std::vector<std::string>{});
+  webdriver_ =
+      std::make_unique<Child>(std::vector<std::string>{"WebKitWebDriver", "--port=" + std::to_string(driver_port),
+                                                       "--target=127.0.0.1:" + std::to_string(inspector)},
+                              std::vector<std::string>{});
   driver_ = std::make_unique<WebDriver>(driver_port);
   const bool driver_up = eventually([this] { return driver_->request("GET", "/status").ok(); });
   if (!driver_up) {
@@ -267,8 +268,9 @@ StaticPageServer::StaticPageServer(std::string html) : html_(std::move(html)) {
         if (n <= 0) break;
         request.append(buf, static_cast<std::size_t>(n));
       }
-      const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                                   std::to_string(html_.size()) + "\r\n\r\n" + html_;
+      const std::string response =
+          "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+          std::to_string(html_.size()) + "\r\n\r\n" + html_;
       (void)!write(conn, response.data(), response.size());
       close(conn);
     }

@@ -49,8 +49,7 @@ TEST_F(DesktopWindow, MainWindowShowsTheAppWithItsTitle) {
   EXPECT_TRUE(eventually([&] { return x_windows(desktop_->app().pid(), "Merova ERP").size() == 1; }));
   // The client-side router may already have moved on; the document itself
   // was loaded from the entry page.
-  EXPECT_EQ(wd().execute("return performance.getEntriesByType('navigation')[0].name"),
-            "merova://localhost/index.html");
+  EXPECT_EQ(wd().execute("return performance.getEntriesByType('navigation')[0].name"), "merova://localhost/index.html");
 }
 
 TEST_F(DesktopWindow, ServesFilesWithContentTypesAndFallsBackToIndex) {
@@ -225,8 +224,7 @@ TEST_F(DesktopWindow, NativeDialogsAnswerThePage) {
   auto new_box = [&] { return x_new_window(pid, before); };
 
   // alert returns at once; the box stays until dismissed.
-  EXPECT_EQ(wd().execute("const r = window.alert('Saved'); return r === undefined ? 'returned' : 'other'"),
-            "returned");
+  EXPECT_EQ(wd().execute("const r = window.alert('Saved'); return r === undefined ? 'returned' : 'other'"), "returned");
   std::string box = new_box();
   ASSERT_FALSE(box.empty()) << "no alert box";
   x_keys(box, "Return");

@@ -74,7 +74,8 @@ class ScriptedSpooler final : public Spooler {
     std::size_t write(std::span<const std::uint8_t> data) override {
       log_.steps.push_back("write");
       const std::size_t taken = script_.write_accepts.value_or(data.size());
-      log_.written.insert(log_.written.end(), data.begin(), data.begin() + static_cast<long>(std::min(taken, data.size())));
+      log_.written.insert(log_.written.end(), data.begin(),
+                          data.begin() + static_cast<long>(std::min(taken, data.size())));
       return taken;
     }
     void end_page() override { log_.steps.push_back("end_page"); }

@@ -222,7 +222,8 @@ TEST_F(FileCommands, PreviewStaysPrivateInASharedTemporaryFolder) {
   fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
   const fs::path usual = shared / ("merova-" + std::to_string(::geteuid()));
   const auto as_other = [](const std::string& command) {
-    const std::string line = "setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c '" + command + "' 2>/dev/null";
+    const std::string line =
+        "setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c '" + command + "' 2>/dev/null";
     return std::system(line.c_str());
   };
   struct Case {

@@ -11,9 +11,9 @@ namespace merova::testing {
 
 struct TestHome {
   std::filesystem::path root;
-  std::filesystem::path temp;       // $TMPDIR
-  std::filesystem::path downloads;  // XDG_DOWNLOAD_DIR, missing at first
-  std::filesystem::path opened_log; // one line per target the handler got
+  std::filesystem::path temp;        // $TMPDIR
+  std::filesystem::path downloads;   // XDG_DOWNLOAD_DIR, missing at first
+  std::filesystem::path opened_log;  // one line per target the handler got
 };
 
 // Made once per process; removed at exit.

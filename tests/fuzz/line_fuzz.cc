@@ -18,13 +18,27 @@ Json decoded(const CommandSpec& spec, const Args& a) {
   Json out = Json::object();
   for (const auto& arg : spec.args) {
     switch (arg.kind) {
-      case ArgKind::Integer: out[arg.name] = a.integer(arg.name); break;
-      case ArgKind::Text: out[arg.name] = a.text(arg.name); break;
-      case ArgKind::OptText: out[arg.name] = a.opt_text(arg.name).value_or("<none>"); break;
-      case ArgKind::OptInteger: out[arg.name] = a.opt_integer(arg.name).value_or(-1); break;
-      case ArgKind::OptTextList: out[arg.name] = a.opt_text_list(arg.name).value_or(std::vector<std::string>{}); break;
-      case ArgKind::Bytes: out[arg.name] = a.bytes(arg.name); break;
-      default: out[arg.name] = a.json(arg.name); break;
+      case ArgKind::Integer:
+        out[arg.name] = a.integer(arg.name);
+        break;
+      case ArgKind::Text:
+        out[arg.name] = a.text(arg.name);
+        break;
+      case ArgKind::OptText:
+        out[arg.name] = a.opt_text(arg.name).value_or("<none>");
+        break;
+      case ArgKind::OptInteger:
+        out[arg.name] = a.opt_integer(arg.name).value_or(-1);
+        break;
+      case ArgKind::OptTextList:
+        out[arg.name] = a.opt_text_list(arg.name).value_or(std::vector<std::string>{});
+        break;
+      case ArgKind::Bytes:
+        out[arg.name] = a.bytes(arg.name);
+        break;
+      default:
+        out[arg.name] = a.json(arg.name);
+        break;
     }
   }
   return out;

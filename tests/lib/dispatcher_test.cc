@@ -28,13 +28,27 @@ class DispatcherTest : public ::testing::Test {
     Json out = Json::object();
     for (const auto& spec : find_command(name)->args) {
       switch (spec.kind) {
-        case ArgKind::Integer: out[spec.name] = a.integer(spec.name); break;
-        case ArgKind::Text: out[spec.name] = a.text(spec.name); break;
-        case ArgKind::OptText: out[spec.name] = a.opt_text(spec.name) ? Json(*a.opt_text(spec.name)) : Json("<none>"); break;
-        case ArgKind::OptInteger: out[spec.name] = a.opt_integer(spec.name) ? Json(*a.opt_integer(spec.name)) : Json("<none>"); break;
-        case ArgKind::Bytes: out[spec.name] = a.bytes(spec.name); break;
-        case ArgKind::OptTextList: out[spec.name] = a.opt_text_list(spec.name) ? Json(*a.opt_text_list(spec.name)) : Json("<none>"); break;
-        default: out[spec.name] = a.json(spec.name); break;
+        case ArgKind::Integer:
+          out[spec.name] = a.integer(spec.name);
+          break;
+        case ArgKind::Text:
+          out[spec.name] = a.text(spec.name);
+          break;
+        case ArgKind::OptText:
+          out[spec.name] = a.opt_text(spec.name) ? Json(*a.opt_text(spec.name)) : Json("<none>");
+          break;
+        case ArgKind::OptInteger:
+          out[spec.name] = a.opt_integer(spec.name) ? Json(*a.opt_integer(spec.name)) : Json("<none>");
+          break;
+        case ArgKind::Bytes:
+          out[spec.name] = a.bytes(spec.name);
+          break;
+        case ArgKind::OptTextList:
+          out[spec.name] = a.opt_text_list(spec.name) ? Json(*a.opt_text_list(spec.name)) : Json("<none>");
+          break;
+        default:
+          out[spec.name] = a.json(spec.name);
+          break;
       }
     }
     return out;
@@ -88,10 +102,12 @@ TEST_F(DispatcherTest, ArgumentErrorsNameTheKeyAndCommand) {
        "invalid args `payload` for command `sale_enqueue`: command sale_enqueue missing required key payload"},
       {"store_bulk_upsert", R"({"tenantId":1,"resource":"r","rows":[{"id":1,"record":{}}]})",
        "invalid args `rows` for command `store_bulk_upsert`: missing field `updatedAt`"},
-      {"store_bulk_upsert", R"({"tenantId":1,"resource":"r","rows":[{"id":1,"updatedAt":"t","record":1,"amount":"9"}]})",
+      {"store_bulk_upsert",
+       R"({"tenantId":1,"resource":"r","rows":[{"id":1,"updatedAt":"t","record":1,"amount":"9"}]})",
        "invalid args `rows` for command `store_bulk_upsert`: invalid type: string \"9\", expected f64"},
       {"store_apply_deletions", R"({"tenantId":1,"resource":"r","deletions":[{"id":1,"hard":"yes"}]})",
-       "invalid args `deletions` for command `store_apply_deletions`: invalid type: string \"yes\", expected a boolean"},
+       "invalid args `deletions` for command `store_apply_deletions`: invalid type: string \"yes\", expected a "
+       "boolean"},
       {"store_query", R"({"tenantId":1,"resource":"r","spec":{"partyIds":[1,"2"]}})",
        "invalid args `spec` for command `store_query`: invalid type: string \"2\", expected i64"},
       {"store_query", R"({"tenantId":1,"resource":"r","spec":[]})",
@@ -127,7 +143,8 @@ TEST_F(DispatcherTest, AcceptedShapes) {
       {"store_is_unlocked", R"({"tenantId":5})", R"({})"},
       // Optional arguments: absent and null are both "not given".
       {"store_unlock", R"({"tenantId":7})", R"({"tenantId":7,"passphrase":"<none>","dataDir":"<none>"})"},
-      {"store_unlock", R"({"tenantId":7,"passphrase":null})", R"({"tenantId":7,"passphrase":"<none>","dataDir":"<none>"})"},
+      {"store_unlock", R"({"tenantId":7,"passphrase":null})",
+       R"({"tenantId":7,"passphrase":"<none>","dataDir":"<none>"})"},
       {"store_unlock", R"({"tenantId":-9223372036854775808,"dataDir":""})",
        R"({"tenantId":-9223372036854775808,"passphrase":"<none>","dataDir":""})"},
       // A JSON value may be null; empty byte sequences are fine.
@@ -135,7 +152,8 @@ TEST_F(DispatcherTest, AcceptedShapes) {
       {"save_download", R"({"name":"a.csv","data":[]})", R"({"name":"a.csv","data":[]})"},
       {"printer_print_raw", R"({"printer":"P","data":[0,27,255]})", R"({"printer":"P","data":[0,27,255]})"},
       // Optional record members may be null.
-      {"store_bulk_upsert", R"({"tenantId":1,"resource":"r","rows":[{"id":1,"updatedAt":"t","record":null,"docDate":null,"amount":2}]})",
+      {"store_bulk_upsert",
+       R"({"tenantId":1,"resource":"r","rows":[{"id":1,"updatedAt":"t","record":null,"docDate":null,"amount":2}]})",
        R"({"tenantId":1,"resource":"r","rows":[{"id":1,"updatedAt":"t","record":null,"docDate":null,"amount":2}]})"},
       {"store_query", R"({"tenantId":1,"resource":"r","spec":{"page":null,"extra":true}})",
        R"({"tenantId":1,"resource":"r","spec":{"page":null,"extra":true}})"},
@@ -198,8 +216,9 @@ TEST(DispatcherAsync, WaitingAsyncCommandDoesNotBlockSyncCommands) {
   std::promise<Outcome> bad_answer;
   ASSERT_TRUE(d.dispatch("maybe_check_update", Json::object(), [&](Outcome o) { bad_answer.set_value(std::move(o)); }));
   auto bad = bad_answer.get_future().get();
-  EXPECT_EQ(bad.error(),
-            "invalid args `today` for command `maybe_check_update`: command maybe_check_update missing required key today");
+  EXPECT_EQ(
+      bad.error(),
+      "invalid args `today` for command `maybe_check_update`: command maybe_check_update missing required key today");
 
   bool sync_answered = false;
   ASSERT_TRUE(d.dispatch("store_is_unlocked", Json::object(), [&](Outcome o) { sync_answered = o.ok(); }));

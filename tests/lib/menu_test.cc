@@ -30,23 +30,17 @@ std::string describe(const std::vector<Menu>& menus) {
 TEST(AppMenu, HasTheThreeMenusInOrder) {
   auto R = [](MenuRole r) { return std::to_string(static_cast<int>(r)); };
   const std::string expected =
-      "Merova ERP | " + R(MenuRole::About) + " | Merova ERP |  | \n" +
-      "Merova ERP | " + R(MenuRole::Own) + " | Check for Updates\u2026 | menu-check-updates | \n" +
-      "Merova ERP | " + R(MenuRole::Separator) + " |  |  | \n" +
-      "Merova ERP | " + R(MenuRole::Own) + " | Printer Settings\u2026 | menu-printer | \n" +
-      "Merova ERP | " + R(MenuRole::Separator) + " |  |  | \n" +
-      "Merova ERP | " + R(MenuRole::Quit) + " | &Exit |  | \n" +
-      "Edit | " + R(MenuRole::Undo) + " | Undo |  | Ctrl+Z\n" +
-      "Edit | " + R(MenuRole::Redo) + " | Redo |  | Ctrl+Y\n" +
-      "Edit | " + R(MenuRole::Separator) + " |  |  | \n" +
-      "Edit | " + R(MenuRole::Cut) + " | Cu&t |  | Ctrl+X\n" +
-      "Edit | " + R(MenuRole::Copy) + " | &Copy |  | Ctrl+C\n" +
-      "Edit | " + R(MenuRole::Paste) + " | &Paste |  | Ctrl+V\n" +
-      "Edit | " + R(MenuRole::SelectAll) + " | Select &All |  | Ctrl+A\n" +
-      "Window | " + R(MenuRole::Minimize) + " | &Minimize |  | Ctrl+M\n" +
-      "Window | " + R(MenuRole::Maximize) + " | Ma&ximize |  | \n" +
-      "Window | " + R(MenuRole::Separator) + " |  |  | \n" +
-      "Window | " + R(MenuRole::CloseWindow) + " | Close |  | Alt+F4\n";
+      "Merova ERP | " + R(MenuRole::About) + " | Merova ERP |  | \n" + "Merova ERP | " + R(MenuRole::Own) +
+      " | Check for Updates\u2026 | menu-check-updates | \n" + "Merova ERP | " + R(MenuRole::Separator) +
+      " |  |  | \n" + "Merova ERP | " + R(MenuRole::Own) + " | Printer Settings\u2026 | menu-printer | \n" +
+      "Merova ERP | " + R(MenuRole::Separator) + " |  |  | \n" + "Merova ERP | " + R(MenuRole::Quit) +
+      " | &Exit |  | \n" + "Edit | " + R(MenuRole::Undo) + " | Undo |  | Ctrl+Z\n" + "Edit | " + R(MenuRole::Redo) +
+      " | Redo |  | Ctrl+Y\n" + "Edit | " + R(MenuRole::Separator) + " |  |  | \n" + "Edit | " + R(MenuRole::Cut) +
+      " | Cu&t |  | Ctrl+X\n" + "Edit | " + R(MenuRole::Copy) + " | &Copy |  | Ctrl+C\n" + "Edit | " +
+      R(MenuRole::Paste) + " | &Paste |  | Ctrl+V\n" + "Edit | " + R(MenuRole::SelectAll) +
+      " | Select &All |  | Ctrl+A\n" + "Window | " + R(MenuRole::Minimize) + " | &Minimize |  | Ctrl+M\n" +
+      "Window | " + R(MenuRole::Maximize) + " | Ma&ximize |  | \n" + "Window | " + R(MenuRole::Separator) +
+      " |  |  | \n" + "Window | " + R(MenuRole::CloseWindow) + " | Close |  | Alt+F4\n";
   EXPECT_EQ(describe(build_app_menu(config())), expected);
 }
 
@@ -65,8 +59,8 @@ TEST(AppMenu, OwnEntriesEmitOrStartAChecksEachTimeTheyAreChosen) {
   std::vector<std::pair<std::string, Json>> emitted;
   MenuEvents events([&] { ++checks; },
                     [&](std::string_view event, const Json& payload) { emitted.emplace_back(event, payload); });
-  for (const char* id : {"menu-printer", "menu-printer", "menu-check-updates", "menu-check-updates",
-                         "Menu-Printer", "menu-printer ", "", "about"}) {
+  for (const char* id : {"menu-printer", "menu-printer", "menu-check-updates", "menu-check-updates", "Menu-Printer",
+                         "menu-printer ", "", "about"}) {
     events.handle(id);
   }
   EXPECT_EQ(checks, 2);

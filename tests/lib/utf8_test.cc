@@ -12,8 +12,10 @@ TEST(Utf8, InvalidBytesBecomeReplacementCharacters) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
       {"₹ नमस्ते 😀", "₹ नमस्ते 😀"},
-      {"a\xFF" "b", "a\uFFFDb"},
-      {"\xC0\xAF", "\uFFFD\uFFFD"},        // overlong "/"
+      {"a\xFF"
+       "b",
+       "a\uFFFDb"},
+      {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong "/"
       {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate
       {"cut \xE2\x82", "cut \uFFFD\uFFFD"},
   };

@@ -1,8 +1,8 @@
 // The reachability probe against loopback listeners only: one that accepts,
 // a port that refuses, and one whose accept queue is full so that new
 // connections are never answered.
-#include "net/net_commands.h"
 #include "platform/net_probe.h"
+#include "net/net_commands.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -112,8 +112,8 @@ TEST(NetProbe, NeverAnsweringEndpointTimesOut) {
 TEST(NetProbe, FallsBackToTheSecondEndpoint) {
   Port refusing = Port::refusing(), silent = Port::listening(0), accepting = Port::listening();
   silent.stop_answering();
-  const std::vector<std::string> firsts = {refusing.endpoint(), silent.endpoint(), "not an endpoint", "127.0.0.1:",
-                                           ":53", "[::1:53", "127.0.0.1:port"};
+  const std::vector<std::string> firsts = {
+      refusing.endpoint(), silent.endpoint(), "not an endpoint", "127.0.0.1:", ":53", "[::1:53", "127.0.0.1:port"};
   for (const std::string& first : firsts) {
     EXPECT_TRUE(tcp_probe({first, accepting.endpoint()}, kTimeout)) << first;
     EXPECT_FALSE(tcp_probe({first}, kTimeout)) << first;

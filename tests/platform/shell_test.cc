@@ -197,8 +197,8 @@ TEST(ExternalScheme, OnlyBrowserMailAndPhoneLinksAreHandedOver) {
   for (const char* yes : {"http://a", "https://a/b", "HTTPS://A", "mailto:x@y", "tel:+91"}) {
     EXPECT_TRUE(is_external_scheme(yes)) << yes;
   }
-  for (const char* no : {"file:///etc/passwd", "javascript:alert(1)", "merova://localhost/", "ftp://a", "httpx://a", "",
-                         "https"}) {
+  for (const char* no :
+       {"file:///etc/passwd", "javascript:alert(1)", "merova://localhost/", "ftp://a", "httpx://a", "", "https"}) {
     EXPECT_FALSE(is_external_scheme(no)) << no;
   }
 }

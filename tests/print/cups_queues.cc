@@ -80,12 +80,12 @@ CupsQueues::CupsQueues() {
   std::filesystem::remove_all(base_);
   std::filesystem::create_directories(base_);
   using std::filesystem::perms;
-  std::filesystem::permissions(base_, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                                          perms::others_exec);
+  std::filesystem::permissions(
+      base_, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
   const auto filter = base_ / "passthru";
   write_file(filter, kPassthru);
-  std::filesystem::permissions(filter, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                                           perms::others_exec);
+  std::filesystem::permissions(
+      filter, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec);
   write_file(base_ / "receipt.ppd", ppd(filter));
 
   cups_job_t* jobs = nullptr;

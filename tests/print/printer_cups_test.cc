@@ -43,8 +43,8 @@ class CupsPrinting : public ::testing::Test {
 TEST_F(CupsPrinting, ListsQueuesInSchedulerOrderWithTheDefault) {
   Outcome out = call("printer_list", Json::object());
   ASSERT_TRUE(out.ok()) << out.error();
-  const Json expected = Json::array({{{"name", CupsQueues::kCounter}, {"isDefault", true}},
-                                     {{"name", CupsQueues::kKitchen}, {"isDefault", false}}});
+  const Json expected = Json::array(
+      {{{"name", CupsQueues::kCounter}, {"isDefault", true}}, {{"name", CupsQueues::kKitchen}, {"isDefault", false}}});
   EXPECT_EQ(out->dump(), expected.dump());
 
   // A saved option preset ("instance") of a queue is not a second printer.
@@ -133,7 +133,8 @@ TEST_F(CupsPrinting, UnreachableSchedulerFailsBothCommands) {
   std::optional<Outcome> listed, printed;
   std::thread([&] {
     listed.emplace(call("printer_list", Json::object()));
-    printed.emplace(call("printer_print_raw", {{"printer", CupsQueues::kCounter}, {"data", std::vector<std::uint8_t>{1, 2}}}));
+    printed.emplace(
+        call("printer_print_raw", {{"printer", CupsQueues::kCounter}, {"data", std::vector<std::uint8_t>{1, 2}}}));
   }).join();
   ::setenv("CUPS_SERVER", saved.c_str(), 1);
 

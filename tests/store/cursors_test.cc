@@ -5,7 +5,9 @@ namespace {
 
 class CursorsTest : public OpenStoreTest {
  protected:
-  Json get(const std::string& resource = "sales/invoices") { return ok("store_meta_get", {{"tenantId", kTenant}, {"resource", resource}}); }
+  Json get(const std::string& resource = "sales/invoices") {
+    return ok("store_meta_get", {{"tenantId", kTenant}, {"resource", resource}});
+  }
   void set(Json values, const std::string& resource = "sales/invoices") {
     values["tenantId"] = kTenant;
     values["resource"] = resource;
@@ -37,7 +39,8 @@ TEST_F(CursorsTest, SetMergesWithCoalesceAndNeverClears) {
 
 TEST_F(CursorsTest, MembersComeInDeclaredOrder) {
   set({{"lastUpdatedAt", "A"}, {"lastId", 1}});
-  EXPECT_EQ(member_names(get()), (std::vector<std::string>{"lastUpdatedAt", "lastId", "seededFyFloor", "lastSyncedAt"}));
+  EXPECT_EQ(member_names(get()),
+            (std::vector<std::string>{"lastUpdatedAt", "lastId", "seededFyFloor", "lastSyncedAt"}));
 }
 
 TEST_F(CursorsTest, ForeignValueInLastIdIsATypeError) {

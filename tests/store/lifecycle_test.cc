@@ -1,6 +1,6 @@
+#include "store/lifecycle.h"
 #include "platform/folders.h"
 #include "store/keys.h"
-#include "store/lifecycle.h"
 #include "store_fixture.h"
 
 #include <sys/stat.h>
@@ -78,7 +78,9 @@ TEST(StoreKeys, BlankDataDirSelectsAppDataDir) {
 // Passphrase mode: the real derivation and real files; no vault involved.
 class PassphraseUnlockTest : public ::testing::Test {
  protected:
-  Outcome unlock(std::int64_t tenant, const std::string& pw) { return store_.call("store_unlock", unlock_args(tenant, dir_, pw)); }
+  Outcome unlock(std::int64_t tenant, const std::string& pw) {
+    return store_.call("store_unlock", unlock_args(tenant, dir_, pw));
+  }
   std::filesystem::path salt(std::int64_t tenant) const { return store_keys::salt_file(dir_.path(), tenant); }
 
   TempDir dir_;
@@ -135,8 +137,7 @@ TEST_F(PassphraseUnlockTest, FailingTenantLeavesOpenTenantUsable) {
 
   write_bytes(dir_.path() / "tenant_3.db", std::string(8192, 'x'));
   const std::pair<Outcome, std::string> failures[] = {
-      {unlock(2, "not b"), kWrongKeyText},
-      {unlock(3, "c"), kWrongKeyText},  // not a database of this kind
+      {unlock(2, "not b"), kWrongKeyText}, {unlock(3, "c"), kWrongKeyText},  // not a database of this kind
   };
   for (const auto& [outcome, text] : failures) {
     expect_error(outcome, text);
@@ -150,7 +151,9 @@ TEST_F(PassphraseUnlockTest, FailingTenantLeavesOpenTenantUsable) {
 
 TEST_F(PassphraseUnlockTest, DataDirThatCannotBeCreatedFailsWithOsError) {
   write_bytes(dir_.path() / "plain-file", "x");
-  auto r = store_.call("store_unlock", {{"tenantId", 1}, {"passphrase", "p"}, {"dataDir", (dir_.path() / "plain-file" / "sub").string()}});
+  auto r =
+      store_.call("store_unlock",
+                  {{"tenantId", 1}, {"passphrase", "p"}, {"dataDir", (dir_.path() / "plain-file" / "sub").string()}});
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().find("Not a directory"), std::string::npos) << r.error();
   const std::string with_nul = dir_.str() + std::string("/a\0b", 4);
@@ -162,7 +165,8 @@ TEST_F(PassphraseUnlockTest, DataDirThatCannotBeCreatedFailsWithOsError) {
 
 TEST_F(PassphraseUnlockTest, DataDirIsUsedUntrimmed) {
   const auto spaced = dir_.path() / "dir ";
-  EXPECT_EQ(ok_value(store_.call("store_unlock", {{"tenantId", 4}, {"passphrase", "p"}, {"dataDir", spaced.string()}})), nullptr);
+  EXPECT_EQ(ok_value(store_.call("store_unlock", {{"tenantId", 4}, {"passphrase", "p"}, {"dataDir", spaced.string()}})),
+            nullptr);
   EXPECT_TRUE(std::filesystem::exists(spaced / "tenant_4.db"));
 }
 
@@ -173,12 +177,16 @@ TEST_F(PassphraseUnlockTest, BlankDataDirUsesAppDataDirAndDataDirReportsIt) {
   const auto app_dir = dir_.path() / "xdg" / "tech.vantrel.merova.desktop";
   EXPECT_EQ(ok_value(store_.call("store_data_dir")), app_dir.string());
   EXPECT_FALSE(std::filesystem::exists(app_dir)) << "asking does not create it";
-  EXPECT_EQ(ok_value(store_.call("store_unlock", {{"tenantId", 8}, {"passphrase", "p"}, {"dataDir", " \t "}})), nullptr);
+  EXPECT_EQ(ok_value(store_.call("store_unlock", {{"tenantId", 8}, {"passphrase", "p"}, {"dataDir", " \t "}})),
+            nullptr);
   EXPECT_TRUE(std::filesystem::exists(app_dir / "tenant_8.db"));
   EXPECT_EQ(ok_value(store_.call("store_data_dir")), app_dir.string()) << "never the dataDir of an unlock";
   setenv("XDG_DATA_HOME", "/tmp/bad\xff", 1);
   EXPECT_EQ(ok_value(store_.call("store_data_dir")), "/tmp/bad\uFFFD/tech.vantrel.merova.desktop");
-  if (saved) setenv("XDG_DATA_HOME", saved_value.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  if (saved)
+    setenv("XDG_DATA_HOME", saved_value.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(PassphraseUnlockTest, LockIsIdempotentAndDataCommandsFailWhileLocked) {
@@ -274,7 +282,8 @@ TEST_F(VaultUnlockTest, FirstUnlockStoresRandomKeyAndLaterUnlocksReuseIt) {
 
   ok_value(store_.call("store_bulk_upsert", upsert_one(tenant_, 1, "vaulted")));
   ok_value(store_.call("store_lock"));
-  EXPECT_EQ(ok_value(store_.call("store_unlock", unlock_args(tenant_, dir_, ""))), nullptr) << "empty passphrase is vault mode";
+  EXPECT_EQ(ok_value(store_.call("store_unlock", unlock_args(tenant_, dir_, ""))), nullptr)
+      << "empty passphrase is vault mode";
   EXPECT_EQ(ok_value(store_.call("store_get", get_one(tenant_, 1))), Json({{"name", "vaulted"}}));
   EXPECT_EQ(stored_key(tenant_), key);
   (void)vault_->remove("com.merova.desktop", "db-key-tenant-" + std::to_string(tenant_));

@@ -35,7 +35,8 @@ std::vector<std::string> strings(sql::Db& db, const std::string& sql, const std:
 }
 
 std::vector<std::string> live_indexes(sql::Db& db) {
-  return strings(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_records_live_%' ORDER BY name");
+  return strings(db,
+                 "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_records_live_%' ORDER BY name");
 }
 
 // The plan of `sql` as one line of its detail texts.
@@ -61,7 +62,8 @@ TEST(LiveIndexes, CountAndPageStatementsUseThem) {
   };
   const Case cases[] = {
       {"default page", Json::object(), "ix_records_live_list"},
-      {"ascending with a date range", {{"sortOrder", "asc"}, {"docDateFrom", "2024-04-01"}, {"docDateTo", "2024-04-30"}},
+      {"ascending with a date range",
+       {{"sortOrder", "asc"}, {"docDateFrom", "2024-04-01"}, {"docDateTo", "2024-04-30"}},
        "ix_records_live_list"},
       {"one party", {{"partyIds", {17}}}, "ix_records_live_party"},
       {"sort by updated_at", {{"sortBy", "updated_at"}}, "ix_records_live_cursor"},
@@ -103,8 +105,10 @@ void write_previous_version_file(const TempDir& dir, MemoryVault& vault, std::in
   sql::Db old = open_keyed(dir, tenant, kSchemaScript);
   auto insert = old.prepare(
       "INSERT INTO records (tenant_id, resource, id, updated_at, doc_date, party_id, deleted_at, record)"
-      " VALUES (?1, 'r', 1, 'u3', '2024-01-02', 7, NULL, '{\"n\":1}'), (?1, 'r', 2, 'u1', '2024-01-03', 8, NULL, '{\"n\":2}'),"
-      " (?1, 'r', 3, 'u2', '2024-01-01', 7, 'gone', '{\"n\":3}'), (?1, 'r', 4, 'u4', '2024-01-01', 7, NULL, '{\"n\":4}')");
+      " VALUES (?1, 'r', 1, 'u3', '2024-01-02', 7, NULL, '{\"n\":1}'), (?1, 'r', 2, 'u1', '2024-01-03', 8, NULL, "
+      "'{\"n\":2}'),"
+      " (?1, 'r', 3, 'u2', '2024-01-01', 7, 'gone', '{\"n\":3}'), (?1, 'r', 4, 'u4', '2024-01-01', 7, NULL, "
+      "'{\"n\":4}')");
   ASSERT_TRUE(insert.ok()) << insert.error();
   ASSERT_TRUE(insert->bind(1, tenant).ok());
   ASSERT_TRUE(insert->run().ok());
@@ -128,16 +132,18 @@ TEST(LiveIndexes, FileOfThePreviousVersionGainsThemAndKeepsItsData) {
   EXPECT_EQ(ids_of(query({{"sortBy", "updated_at"}, {"sortOrder", "asc"}})), Json({2, 1, 4}));
   EXPECT_EQ(ids_of(query({{"includeDeleted", true}, {"sortBy", "id"}})), Json({4, 3, 2, 1}));
   EXPECT_EQ(store.scalar("PRAGMA integrity_check"), "ok");
-  ok_value(store.call("store_bulk_upsert", {{"tenantId", kTenant}, {"resource", "r"},
-                                            {"rows", {row(3, "2024-01-05", 8, "u5"), row(1, "2024-01-02", 7, "u3", true)}}}));
+  ok_value(store.call("store_bulk_upsert",
+                      {{"tenantId", kTenant},
+                       {"resource", "r"},
+                       {"rows", {row(3, "2024-01-05", 8, "u5"), row(1, "2024-01-02", 7, "u3", true)}}}));
   store.state().lock();
 
   {
     // The previous version opens the file with its script alone, and keeps
     // the new indexes up to date as it writes.
     sql::Db old = open_keyed(dir, kTenant, kSchemaScript);
-    EXPECT_EQ(live_indexes(old), (std::vector<std::string>{"ix_records_live_cursor", "ix_records_live_list",
-                                                           "ix_records_live_party"}));
+    EXPECT_EQ(live_indexes(old),
+              (std::vector<std::string>{"ix_records_live_cursor", "ix_records_live_list", "ix_records_live_party"}));
     ASSERT_TRUE(old.exec("UPDATE records SET deleted_at = 'gone' WHERE id = 4;"
                          "INSERT INTO records (tenant_id, resource, id, updated_at, doc_date, party_id, record)"
                          " VALUES (5, 'r', 6, 'u6', '2024-01-04', 7, '{\"n\":6}')")
@@ -192,11 +198,10 @@ TEST(LiveIndexes, LargeFilesGetThemInTheBackgroundWithoutLosingData) {
 TEST(StoreSettings, CacheIsSizedToTheFileWithinBounds) {
   const StoreSettings s;  // 64 MiB to 512 MiB
   const std::pair<std::int64_t, std::int64_t> cases[] = {
-      {0, 65536},             // a new file still gets the floor
-      {40000, 65536},         // 50000 wanted, below the floor
-      {100000, 125000},       // a quarter more than the file
-      {400000, 500000},
-      {1000000, 524288},      // capped
+      {0, 65536},                           // a new file still gets the floor
+      {40000, 65536},                       // 50000 wanted, below the floor
+      {100000, 125000},                     // a quarter more than the file
+      {400000, 500000}, {1000000, 524288},  // capped
   };
   for (const auto& [file_kib, cache_kib] : cases) EXPECT_EQ(cache_kib_for(file_kib, s), cache_kib) << file_kib;
 }

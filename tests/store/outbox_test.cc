@@ -18,7 +18,8 @@ class OutboxTest : public OpenStoreTest {
     return store_.call(name, std::move(args));
   }
   void enqueue(const std::string& id, Json payload) {
-    EXPECT_EQ(call("sale_enqueue", {{"localId", id}, {"idempotencyKey", "key-" + id}, {"payload", std::move(payload)}}), nullptr);
+    EXPECT_EQ(call("sale_enqueue", {{"localId", id}, {"idempotencyKey", "key-" + id}, {"payload", std::move(payload)}}),
+              nullptr);
   }
   Json list_ids(Json statuses) {
     Json args = Json::object();
@@ -36,7 +37,8 @@ TEST_F(OutboxTest, EnqueueIsIdempotentPerLocalIdAndEntriesHaveTheirShape) {
   const Json pending = call("sale_pending", Json::object());
   ASSERT_EQ(pending.size(), 1u);
   const Json& e = pending[0];
-  EXPECT_EQ(member_names(e), (std::vector<std::string>{"localId", "idempotencyKey", "payload", "status", "error", "serverInvoiceId", "createdAt"}));
+  EXPECT_EQ(member_names(e), (std::vector<std::string>{"localId", "idempotencyKey", "payload", "status", "error",
+                                                       "serverInvoiceId", "createdAt"}));
   EXPECT_EQ(e["localId"], "s1");
   EXPECT_EQ(e["idempotencyKey"], "key-s1");
   EXPECT_EQ(e["payload"], Json({{"total", 10}})) << "the first payload stays";
@@ -46,7 +48,8 @@ TEST_F(OutboxTest, EnqueueIsIdempotentPerLocalIdAndEntriesHaveTheirShape) {
   EXPECT_TRUE(std::regex_match(e["createdAt"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
 
   // local ids are unique across tenants: another tenant's enqueue is a no-op.
-  EXPECT_EQ(ok("sale_enqueue", {{"tenantId", kTenant + 1}, {"localId", "s1"}, {"idempotencyKey", "k"}, {"payload", 1}}), nullptr);
+  EXPECT_EQ(ok("sale_enqueue", {{"tenantId", kTenant + 1}, {"localId", "s1"}, {"idempotencyKey", "k"}, {"payload", 1}}),
+            nullptr);
   EXPECT_EQ(ok("sale_list", {{"tenantId", kTenant + 1}}), Json::array());
 }
 

@@ -16,10 +16,15 @@ struct PlanCase {
 Json params_json(const std::vector<sql::Value>& params) {
   Json out = Json::array();
   for (const auto& v : params) {
-    std::visit([&](const auto& x) {
-      using T = std::decay_t<decltype(x)>;
-      if constexpr (std::is_same_v<T, std::monostate>) out.push_back(nullptr); else out.push_back(x);
-    }, v);
+    std::visit(
+        [&](const auto& x) {
+          using T = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<T, std::monostate>)
+            out.push_back(nullptr);
+          else
+            out.push_back(x);
+        },
+        v);
   }
   return out;
 }
@@ -28,18 +33,30 @@ TEST(QueryPlan, FragmentsFollowTheFixedOrderWithBoundValues) {
   const PlanCase cases[] = {
       {"empty", Json::object(), " AND deleted_at IS NULL", Json::array()},
       {"include deleted", {{"includeDeleted", true}}, "", Json::array()},
-      {"null members are absent", {{"includeDeleted", nullptr}, {"partyIds", nullptr}, {"search", nullptr}},
-       " AND deleted_at IS NULL", Json::array()},
-      {"empty lists and search add nothing", {{"partyIds", Json::array()}, {"statuses", Json::array()}, {"search", ""}},
-       " AND deleted_at IS NULL", Json::array()},
+      {"null members are absent",
+       {{"includeDeleted", nullptr}, {"partyIds", nullptr}, {"search", nullptr}},
+       " AND deleted_at IS NULL",
+       Json::array()},
+      {"empty lists and search add nothing",
+       {{"partyIds", Json::array()}, {"statuses", Json::array()}, {"search", ""}},
+       " AND deleted_at IS NULL",
+       Json::array()},
       {"single party", {{"partyIds", {7}}}, " AND deleted_at IS NULL AND party_id IN (?)", {7}},
       {"everything, given in another order",
-       {{"search", "ab"}, {"statuses", {"paid", "due"}}, {"ids", {1, 2, 3}}, {"warehouseIds", {4}}, {"partyIds", {5, 6}},
-        {"docDateTo", "2024-12-31"}, {"docDateFrom", "2024-01-01"}, {"includeDeleted", false}},
+       {{"search", "ab"},
+        {"statuses", {"paid", "due"}},
+        {"ids", {1, 2, 3}},
+        {"warehouseIds", {4}},
+        {"partyIds", {5, 6}},
+        {"docDateTo", "2024-12-31"},
+        {"docDateFrom", "2024-01-01"},
+        {"includeDeleted", false}},
        " AND deleted_at IS NULL AND doc_date >= ? AND doc_date <= ? AND party_id IN (?,?) AND warehouse_id IN (?)"
        " AND id IN (?,?,?) AND status IN (?,?) AND record LIKE ?",
        {"2024-01-01", "2024-12-31", 5, 6, 4, 1, 2, 3, "paid", "due", "%ab%"}},
-      {"hostile search is a value", {{"search", "x' OR 1=1 --"}}, " AND deleted_at IS NULL AND record LIKE ?",
+      {"hostile search is a value",
+       {{"search", "x' OR 1=1 --"}},
+       " AND deleted_at IS NULL AND record LIKE ?",
        {"%x' OR 1=1 --%"}},
   };
   for (const auto& c : cases) {
@@ -66,7 +83,8 @@ TEST(QueryPlan, SortOnlyThroughTheFixedLists) {
   };
   for (const auto& [spec, order] : cases) {
     const auto p = query::plan(1, "r", spec);
-    EXPECT_EQ(p.page_sql, "SELECT record FROM records" + p.clause + " ORDER BY " + order + " LIMIT ? OFFSET ?") << spec.dump();
+    EXPECT_EQ(p.page_sql, "SELECT record FROM records" + p.clause + " ORDER BY " + order + " LIMIT ? OFFSET ?")
+        << spec.dump();
   }
 }
 
@@ -94,7 +112,9 @@ class QueryTest : public OpenStoreTest {
   void seed(Json rows, const std::string& resource = "sales/invoices") {
     ok("store_bulk_upsert", {{"tenantId", kTenant}, {"resource", resource}, {"rows", std::move(rows)}});
   }
-  Json query(Json spec) { return ok("store_query", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"spec", std::move(spec)}}); }
+  Json query(Json spec) {
+    return ok("store_query", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"spec", std::move(spec)}});
+  }
   // The ids of a result page (every seeded record is {"id": n, ...}).
   Json ids(Json spec) {
     const Json page = query(std::move(spec));
@@ -106,7 +126,8 @@ class QueryTest : public OpenStoreTest {
 
 Json rec(std::int64_t id, Json doc_date, Json extra = Json::object(), Json body = Json::object()) {
   body["id"] = id;
-  Json r = {{"id", id}, {"updatedAt", "u" + std::to_string(100 - id)}, {"docDate", std::move(doc_date)}, {"record", body}};
+  Json r = {
+      {"id", id}, {"updatedAt", "u" + std::to_string(100 - id)}, {"docDate", std::move(doc_date)}, {"record", body}};
   if (!extra.is_null()) r.update(extra);
   return r;
 }
@@ -131,8 +152,8 @@ TEST_F(QueryTest, DefaultPageIsNewestFirstLiveRowsWithTotal) {
 }
 
 TEST_F(QueryTest, SortMappingWithIdTieBreakAndNullDates) {
-  seed({rec(1, "2024-02-01", {{"amount", 5.0}}), rec(2, nullptr, {{"amount", 5.0}}), rec(3, "2024-01-01", {{"amount", 1.0}}),
-        rec(4, "2024-02-01", {{"amount", 9.0}}), rec(5, nullptr)});
+  seed({rec(1, "2024-02-01", {{"amount", 5.0}}), rec(2, nullptr, {{"amount", 5.0}}),
+        rec(3, "2024-01-01", {{"amount", 1.0}}), rec(4, "2024-02-01", {{"amount", 9.0}}), rec(5, nullptr)});
   EXPECT_EQ(ids({{"sortOrder", "asc"}}), Json({2, 5, 3, 1, 4})) << "nulls first ascending, id tie-break";
   EXPECT_EQ(ids(Json::object()), Json({4, 1, 3, 5, 2})) << "nulls last descending";
   EXPECT_EQ(ids({{"sortBy", "amount"}, {"sortOrder", "asc"}}), Json({5, 3, 1, 2, 4}));
@@ -140,13 +161,15 @@ TEST_F(QueryTest, SortMappingWithIdTieBreakAndNullDates) {
   EXPECT_EQ(ids({{"sortBy", "Amount"}, {"sortOrder", "ASC"}}), Json({4, 1, 3, 5, 2}));
   EXPECT_EQ(ids({{"docDateFrom", "2024-01-15"}}), Json({4, 1})) << "null dates never match a date filter";
   EXPECT_EQ(ids({{"docDateTo", "2024-01-15"}}), Json({3}));
-  EXPECT_EQ(ids({{"docDateFrom", "2024-01-01"}, {"docDateTo", "2024-02-01"}, {"sortBy", "id"}, {"sortOrder", "asc"}}), Json({1, 3, 4}));
+  EXPECT_EQ(ids({{"docDateFrom", "2024-01-01"}, {"docDateTo", "2024-02-01"}, {"sortBy", "id"}, {"sortOrder", "asc"}}),
+            Json({1, 3, 4}));
 }
 
 TEST_F(QueryTest, ListFiltersAndPaging) {
   Json rows = Json::array();
   for (int id = 1; id <= 12; ++id) {
-    rows.push_back(rec(id, "2024-03-" + std::to_string(10 + id), {{"partyId", id % 3}, {"warehouseId", id % 2}, {"status", id % 4 == 0 ? "paid" : "due"}}));
+    rows.push_back(rec(id, "2024-03-" + std::to_string(10 + id),
+                       {{"partyId", id % 3}, {"warehouseId", id % 2}, {"status", id % 4 == 0 ? "paid" : "due"}}));
   }
   seed(rows);
   EXPECT_EQ(ids({{"partyIds", {1}}, {"sortBy", "id"}, {"sortOrder", "asc"}}), Json({1, 4, 7, 10}));

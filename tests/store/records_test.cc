@@ -5,10 +5,15 @@ namespace {
 
 class RecordsTest : public OpenStoreTest {
  protected:
-  Json upsert(Json rows) { return ok("store_bulk_upsert", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"rows", std::move(rows)}}); }
-  Outcome get(std::int64_t id) { return store_.call("store_get", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"id", id}}); }
+  Json upsert(Json rows) {
+    return ok("store_bulk_upsert", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"rows", std::move(rows)}});
+  }
+  Outcome get(std::int64_t id) {
+    return store_.call("store_get", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"id", id}});
+  }
   Json deletions(Json list) {
-    return ok("store_apply_deletions", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"deletions", std::move(list)}});
+    return ok("store_apply_deletions",
+              {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"deletions", std::move(list)}});
   }
   Json column(const std::string& col, std::int64_t id) {
     return store_.scalar("SELECT " + col + " FROM records WHERE id = " + std::to_string(id));
@@ -23,9 +28,11 @@ Json row(std::int64_t id, Json record, Json extra = Json::object()) {
 }
 
 TEST_F(RecordsTest, UpsertStoresEveryColumnAndReplacesWholeRow) {
-  EXPECT_EQ(upsert({row(1, {{"no", "INV-1"}, {"lines", {1, 2}}},
-                        {{"docDate", "2024-04-01"}, {"partyId", 42}, {"warehouseId", 3}, {"status", "paid"}, {"amount", 99.5}})}),
-            1);
+  EXPECT_EQ(
+      upsert({row(
+          1, {{"no", "INV-1"}, {"lines", {1, 2}}},
+          {{"docDate", "2024-04-01"}, {"partyId", 42}, {"warehouseId", 3}, {"status", "paid"}, {"amount", 99.5}})}),
+      1);
   EXPECT_EQ(column("doc_date || '|' || party_id || '|' || warehouse_id || '|' || status || '|' || amount", 1),
             "2024-04-01|42|3|paid|99.5");
   const std::string stored = column("record", 1).get<std::string>();
@@ -54,10 +61,13 @@ TEST_F(RecordsTest, GetAnswersNullForMissingRowAndForNullRecord) {
 TEST_F(RecordsTest, DeletedRowsStayReadableAndCanComeBack) {
   upsert({row(1, "a", {{"deletedAt", "2024-05-01"}}), row(2, "b"), row(3, "c")});
   EXPECT_EQ(ok_value(get(1)), "a") << "stored as deleted at once, still readable";
-  const Json live = ok("store_query", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"spec", Json::object()}});
+  const Json live =
+      ok("store_query", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"spec", Json::object()}});
   EXPECT_EQ(live["total"], 2);
 
-  EXPECT_EQ(deletions({{{"id", 2}}, {{"id", 3}, {"deletedAt", "2024-06-01"}, {"hard", false}}, {{"id", 77}, {"hard", true}}}), 3)
+  EXPECT_EQ(
+      deletions({{{"id", 2}}, {{"id", 3}, {"deletedAt", "2024-06-01"}, {"hard", false}}, {{"id", 77}, {"hard", true}}}),
+      3)
       << "counts deletions given, not rows changed";
   EXPECT_EQ(column("deleted_at", 2), "deleted");
   EXPECT_EQ(column("deleted_at", 3), "2024-06-01");
@@ -80,17 +90,20 @@ TEST_F(RecordsTest, FailingRowRollsBackTheWholeBatch) {
   upsert({row(9, "before")});
   Json rows = Json::array();
   for (int id = 1; id <= 5; ++id) rows.push_back(row(id, id));
-  expect_error(store_.call("store_bulk_upsert", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"rows", rows}}),
-               "row three refused");
+  expect_error(
+      store_.call("store_bulk_upsert", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"rows", rows}}),
+      "row three refused");
   EXPECT_EQ(row_count(), "1");
   EXPECT_EQ(upsert({row(6, "after")}), 1) << "no transaction is left open";
 
   store_.scalar(
       "CREATE TRIGGER refuse_delete BEFORE DELETE ON records WHEN OLD.id = 6 "
       "BEGIN SELECT RAISE(ABORT, 'delete refused'); END");
-  expect_error(store_.call("store_apply_deletions", {{"tenantId", kTenant}, {"resource", "sales/invoices"},
-                                                      {"deletions", {{{"id", 9}, {"hard", true}}, {{"id", 6}, {"hard", true}}}}}),
-               "delete refused");
+  expect_error(
+      store_.call("store_apply_deletions", {{"tenantId", kTenant},
+                                            {"resource", "sales/invoices"},
+                                            {"deletions", {{{"id", 9}, {"hard", true}}, {{"id", 6}, {"hard", true}}}}}),
+      "delete refused");
   EXPECT_EQ(row_count(), "2");
 }
 
@@ -101,15 +114,18 @@ TEST_F(RecordsTest, InvalidStoredJsonFailsGetButIsSkippedByQueries) {
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.error().starts_with("A stored record is damaged: parse error")) << r.error();
   EXPECT_EQ(r.error().find("json.exception"), std::string::npos) << "the library's tag reached the page";
-  const Json page = ok("store_query", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"spec", Json::object()}});
+  const Json page =
+      ok("store_query", {{"tenantId", kTenant}, {"resource", "sales/invoices"}, {"spec", Json::object()}});
   EXPECT_EQ(page["data"], Json::array({"ok"}));
   EXPECT_EQ(page["total"], 2);
 }
 
 TEST_F(RecordsTest, RowsAreKeyedByTenantAndResource) {
   upsert({row(1, "mine")});
-  EXPECT_EQ(ok_value(store_.call("store_get", {{"tenantId", kTenant + 1}, {"resource", "sales/invoices"}, {"id", 1}})), nullptr);
-  EXPECT_EQ(ok_value(store_.call("store_get", {{"tenantId", kTenant}, {"resource", "sales/invoices "}, {"id", 1}})), nullptr);
+  EXPECT_EQ(ok_value(store_.call("store_get", {{"tenantId", kTenant + 1}, {"resource", "sales/invoices"}, {"id", 1}})),
+            nullptr);
+  EXPECT_EQ(ok_value(store_.call("store_get", {{"tenantId", kTenant}, {"resource", "sales/invoices "}, {"id", 1}})),
+            nullptr);
 }
 
 }  // namespace

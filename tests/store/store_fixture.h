@@ -2,9 +2,9 @@
 // with the store commands bound, and assertions on command outcomes.
 #pragma once
 
+#include "doubles/memory_vault.h"
 #include "lib/dispatcher.h"
 #include "platform/vault.h"
-#include "doubles/memory_vault.h"
 #include "store/store_commands.h"
 #include "store/store_state.h"
 
@@ -44,8 +44,8 @@ class TempDir {
 // a developer's own keyring.
 inline bool private_keyring_expected() { return std::getenv("MEROVA_TEST_ROOT") != nullptr; }
 
-#define MEROVA_REQUIRE_PRIVATE_KEYRING()                                                         \
-  if (!::merova::testing::private_keyring_expected())                                             \
+#define MEROVA_REQUIRE_PRIVATE_KEYRING()              \
+  if (!::merova::testing::private_keyring_expected()) \
   GTEST_SKIP() << "needs the private keyring: run under scripts/test-session.sh (or services.sh)"
 
 // A dispatcher with the store commands over `vault`.

@@ -14,14 +14,11 @@ std::string repeat(const std::string& unit, std::size_t n) {
 
 TEST(VaultLimits, SecretInUtf16UnitsAndAccountInCharacters) {
   const std::tuple<std::string, std::string, bool> cases[] = {
-      {"a", repeat("x", 1280), true},
-      {"a", repeat("x", 1281), false},
-      {"a", repeat("\u20b9", 1280), true},       // one unit each
-      {"a", repeat("\U0001F600", 640), true},    // two units each
-      {"a", repeat("\U0001F600", 641), false},
-      {repeat("k", 513), "v", true},
-      {repeat("k", 514), "v", false},
-      {"a", std::string("\xff\xfe", 2), false},  // not UTF-8
+      {"a", repeat("x", 1280), true},          {"a", repeat("x", 1281), false},
+      {"a", repeat("\u20b9", 1280), true},     // one unit each
+      {"a", repeat("\U0001F600", 640), true},  // two units each
+      {"a", repeat("\U0001F600", 641), false}, {repeat("k", 513), "v", true},
+      {repeat("k", 514), "v", false},          {"a", std::string("\xff\xfe", 2), false},  // not UTF-8
   };
   for (const auto& [account, secret, accepted] : cases) {
     EXPECT_EQ(check_vault_write(account, secret).ok(), accepted) << account.size() << "/" << secret.size();

@@ -11,7 +11,8 @@ TEST(VaultUnavailable, VaultModeUnlockFailsWithTheVaultTextAndStoreStaysAsItWas)
   auto vault = make_system_vault();
   StoreHarness store(*vault);
   ASSERT_TRUE(store.call("store_unlock", {{"tenantId", 1}, {"passphrase", "p"}, {"dataDir", dir.str()}}).ok());
-  ASSERT_TRUE(store.call("sale_enqueue", {{"tenantId", 1}, {"localId", "a"}, {"idempotencyKey", "k"}, {"payload", 1}}).ok());
+  ASSERT_TRUE(
+      store.call("sale_enqueue", {{"tenantId", 1}, {"localId", "a"}, {"idempotencyKey", "k"}, {"payload", 1}}).ok());
 
   auto r = store.call("store_unlock", {{"tenantId", 2}, {"dataDir", dir.str()}});
   ASSERT_FALSE(r.ok());

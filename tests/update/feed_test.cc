@@ -36,7 +36,8 @@ TEST(UpdateFeed, ChecksTheFeedAndPicksThisPlatformsRelease) {
   Json bad_date = release("0.2.0");
   bad_date["pub_date"] = "yesterday";
   Json minimal = {{"version", "0.2.0"}, {"platforms", {{"linux-x86_64", kEntry}}}};
-  Json half_entry = release("0.2.0", {{"linux-x86_64-deb", {{"url", "https://127.0.0.1:1/deb"}}}, {"linux-x86_64", kEntry}});
+  Json half_entry =
+      release("0.2.0", {{"linux-x86_64-deb", {{"url", "https://127.0.0.1:1/deb"}}}, {"linux-x86_64", kEntry}});
   struct Case {
     const char* name;
     std::string body;  // served as the feed; "" uses `url` as is
@@ -57,8 +58,7 @@ TEST(UpdateFeed, ChecksTheFeedAndPicksThisPlatformsRelease) {
        "deb", "0.2.0 https://127.0.0.1:1/deb"},
       {"falls back to os-arch", release("0.2.0").dump(), "", "deb", "0.2.0 https://127.0.0.1:1/generic"},
       {"entry without signature is skipped", half_entry.dump(), "", "deb", "0.2.0 https://127.0.0.1:1/generic"},
-      {"unknown bundle skips the bundle key", release("0.2.0", {{"linux-x86_64-deb", kDebEntry}}).dump(), "",
-       "unknown",
+      {"unknown bundle skips the bundle key", release("0.2.0", {{"linux-x86_64-deb", kDebEntry}}).dump(), "", "unknown",
        "error: None of the fallback platforms `[\"linux-x86_64\"]` were found in the response `platforms` object"},
       {"no matching platform", release("0.2.0", {{"windows-x86_64", kEntry}}).dump(), "", "deb",
        "error: None of the fallback platforms `[\"linux-x86_64-deb\", \"linux-x86_64\"]` were found in the response "
@@ -71,8 +71,7 @@ TEST(UpdateFeed, ChecksTheFeedAndPicksThisPlatformsRelease) {
        "error: the `signature` field was not set on the updater response"},
       {"bad pub_date", bad_date.dump(), "", "unknown",
        "error: invalid value for `pub_date`: input contains invalid characters"},
-      {"missing version", Json{{"platforms", Json::object()}}.dump(), "", "unknown",
-       "error: missing field `version`"},
+      {"missing version", Json{{"platforms", Json::object()}}.dump(), "", "unknown", "error: missing field `version`"},
       {"version not text", Json{{"version", 2}}.dump(), "", "unknown",
        "error: invalid type for `version`: integer `2`, expected a string"},
       {"version not semver", release("2.0").dump(), "", "unknown",
@@ -156,9 +155,10 @@ TEST(UpdateFeed, SetUpRefusesBadSettingsBeforeAnyRequest) {
 
 TEST(SemVer, OrdersByPrecedence) {
   // Each is lower than the next.
-  const char* ordered[] = {"0.9.9",        "1.0.0-alpha",      "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                           "1.0.0-beta.2", "1.0.0-beta.11",    "1.0.0-rc.1",    "1.0.0",            "1.0.1",
-                           "1.2.0",        "1.10.0",           "2.0.0"};
+  const char* ordered[] = {"0.9.9",      "1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                           "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",
+                           "1.0.0",      "1.0.1",        "1.2.0",         "1.10.0",
+                           "2.0.0"};
   for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
     auto a = parse_semver(ordered[i]);
     auto b = parse_semver(ordered[i + 1]);

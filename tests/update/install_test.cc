@@ -75,8 +75,7 @@ TEST(UpdateInstall, StartsTheVerifiedInstallerWithTheProgramsArgumentsThenEnds) 
   ASSERT_TRUE(installed.ok()) << installed.error();
   EXPECT_EQ(rec.ended_with, std::vector<int>{0});
   ASSERT_TRUE(test::wait_for_file(record));
-  EXPECT_EQ(lines_of(record),
-            (std::vector<std::string>{"--update", "--", "/opt/merova/merova-desktop", "--a", "b c"}));
+  EXPECT_EQ(lines_of(record), (std::vector<std::string>{"--update", "--", "/opt/merova/merova-desktop", "--a", "b c"}));
   EXPECT_EQ(FeedWorld::get().last_accept("/installers/merova-setup.sh"), "application/octet-stream");
 }
 
@@ -101,7 +100,8 @@ TEST(UpdateInstall, NothingIsWrittenOrStartedWhenAStepFails) {
        "The signature was created with a different key than the one provided"},
       {"plain http installer", offer("http", "", world.sign(bytes), false, "http://127.0.0.1:9/setup.sh"),
        "Protocol \"http\" not supported or disabled in libcurl"},
-      {"not a program", offer_signed("garbage.exe", std::string("MZ\x90\x00\x03 not for this system", 26)), "invalid updater binary format"},
+      {"not a program", offer_signed("garbage.exe", std::string("MZ\x90\x00\x03 not for this system", 26)),
+       "invalid updater binary format"},
   };
   for (const auto& c : cases) {
     const auto record = fresh_record(c.name);

@@ -9,9 +9,9 @@ namespace merova {
 namespace {
 
 using test::base64;
-using test::unbase64;
 using test::FeedWorld;
 using test::Key;
+using test::unbase64;
 
 std::span<const std::uint8_t> bytes_of(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};

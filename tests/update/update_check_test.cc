@@ -1,5 +1,5 @@
-#include "update/prompt_file.h"
 #include "update/update_check.h"
+#include "update/prompt_file.h"
 #include "update/update_commands.h"
 #include "update_fixture.h"
 
@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kToday = "2026-12-16";
 
-std::string feed(const std::string& name, const Json& body) { return FeedWorld::get().serve("feeds/" + name, body.dump()); }
+std::string feed(const std::string& name, const Json& body) {
+  return FeedWorld::get().serve("feeds/" + name, body.dump());
+}
 
 // An ordinary (or critical) release whose installer URL answers 404.
 std::string unreachable_release(const std::string& name, const Json& critical = nullptr) {
@@ -47,13 +49,20 @@ TEST(UpdateCheck, ManualChecksAlwaysReportAndAutomaticOnesStaySilent) {
     std::string log;
   };
   const Case cases[] = {
-      {"up to date", up_to_date, "up-to-date",
-       {DialogKind::Info, "You're up to date", "Merova ERP v0.1.2 is the latest version.", "", ""}, ""},
-      {"feed fails", broken, "check-failed",
+      {"up to date",
+       up_to_date,
+       "up-to-date",
+       {DialogKind::Info, "You're up to date", "Merova ERP v0.1.2 is the latest version.", "", ""},
+       ""},
+      {"feed fails",
+       broken,
+       "check-failed",
        {DialogKind::Error, "Update check failed",
         "Couldn't check for updates: Could not fetch a valid release JSON from the remote", "", ""},
        "[update] check failed: Could not fetch a valid release JSON from the remote"},
-      {"cannot set up", "http://127.0.0.1:9/latest.json", "unavailable",
+      {"cannot set up",
+       "http://127.0.0.1:9/latest.json",
+       "unavailable",
        {DialogKind::Error, "Update check unavailable", "Updates aren't available for this installation.", "", ""},
        "[update] updater unavailable: The configured updater endpoint must use a secure protocol like `https`."},
   };
@@ -163,8 +172,7 @@ TEST(UpdateCheck, OnlyTheLiteralTrueMakesAReleaseRequired) {
     Json critical;
     bool required;
   };
-  const Case cases[] = {
-      {"true", true, true}, {"text-true", "true", false}, {"one", 1, false}, {"false", false, false}};
+  const Case cases[] = {{"true", true, true}, {"text-true", "true", false}, {"one", 1, false}, {"false", false, false}};
   for (const auto& c : cases) {
     const std::string url = unreachable_release(std::string("critical-") + c.name + ".json", c.critical);
     RecordingEnvironment rec(settings_for(url), {false, false});
@@ -179,8 +187,9 @@ TEST(UpdateCheck, OnlyTheLiteralTrueMakesAReleaseRequired) {
     const auto prompt = rec.dialogs.shown()[0];
     EXPECT_EQ(prompt.kind, DialogKind::Warning);
     EXPECT_EQ(prompt.title, "Update required");
-    EXPECT_EQ(prompt.message,
-              "A required update (v0.2.0) must be installed to keep using Merova ERP.\n\nThe app will update and restart.");
+    EXPECT_EQ(
+        prompt.message,
+        "A required update (v0.2.0) must be installed to keep using Merova ERP.\n\nThe app will update and restart.");
     EXPECT_EQ(prompt.accept_label, "Update now");
     EXPECT_EQ(prompt.reject_label, "Quit");
     EXPECT_EQ(rec.exit_requests, std::vector<int>{0});
@@ -193,7 +202,8 @@ TEST(UpdateCheck, OnlyTheLiteralTrueMakesAReleaseRequired) {
 
 TEST(UpdateCheck, FailedInstallIsShownAndTheOldVersionKeepsRunning) {
   for (bool critical : {false, true}) {
-    const std::string url = unreachable_release(critical ? "fail-critical.json" : "fail.json", critical ? Json(true) : Json());
+    const std::string url =
+        unreachable_release(critical ? "fail-critical.json" : "fail.json", critical ? Json(true) : Json());
     RecordingEnvironment rec(settings_for(url), {true});
     EXPECT_EQ(run_update_check(rec.env, std::nullopt), critical ? "forced-installing" : "installing");
     ASSERT_EQ(rec.dialogs.shown().size(), 2u);
@@ -212,7 +222,8 @@ TEST(UpdateCheck, InstallThatReturnsRestartsTheApplication) {
   const std::string stub = "#!/bin/sh\nexit 0\n";
   auto& world = FeedWorld::get();
   const std::string installer = world.serve("installers/restart.sh", stub);
-  const std::string url = feed("restart.json", {{"version", "0.3.0"}, {"url", installer}, {"signature", world.sign(stub)}});
+  const std::string url =
+      feed("restart.json", {{"version", "0.3.0"}, {"url", installer}, {"signature", world.sign(stub)}});
   RecordingEnvironment rec(settings_for(url), {true});
   EXPECT_EQ(run_update_check(rec.env, std::string(kToday)), "installing");
   EXPECT_EQ(rec.ended_with, std::vector<int>{0});  // the install tried to end the process

@@ -162,7 +162,9 @@ RecordingEnvironment::RecordingEnvironment(UpdaterSettings settings, std::vector
     std::lock_guard lock(mu);
     ++restarts;
   };
-  env.install.command_line = [] { return Result<CommandLine>(CommandLine{"/opt/merova/merova-desktop", {"--a", "b c"}}); };
+  env.install.command_line = [] {
+    return Result<CommandLine>(CommandLine{"/opt/merova/merova-desktop", {"--a", "b c"}});
+  };
   env.install.end_process = [this](int code) {
     std::lock_guard lock(mu);
     ended_with.push_back(code);
