@@ -1,12 +1,23 @@
-import { beforeEach, describe, expect, it } from 'vitest'
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest'
 import { cellText, displayDate, displayDateTime, displayTime } from './display'
 
 beforeEach(() => localStorage.clear())
+
+// The service's zone-less UTC text must not be read on this computer's clock.
+const machineZone = process.env.TZ
+beforeAll(() => {
+  process.env.TZ = 'Asia/Dubai'
+})
+afterAll(() => {
+  if (machineZone === undefined) delete process.env.TZ
+  else process.env.TZ = machineZone
+})
 
 describe('dates and times on screen (Asia/Kolkata)', () => {
   it.each<[unknown, string, string, string]>([
     ['2026-03-05', '05/03/2026', '05/03/2026', ''],
     ['2026-03-04T20:15:00Z', '05/03/2026', '05/03/2026 01:45 AM', '01:45 AM'],
+    ['2026-03-04 20:15:00.000000', '05/03/2026', '05/03/2026 01:45 AM', '01:45 AM'],
     ['2026-03-05T06:40:00Z', '05/03/2026', '05/03/2026 12:10 PM', '12:10 PM'],
     ['', 'N/A', 'N/A', ''],
     [null, 'N/A', 'N/A', ''],

@@ -1,4 +1,4 @@
-import { formatClock, formatMoney, zonedParts } from '@shell/format'
+import { formatClock, formatMoney, parseServerTime, zonedParts } from '@shell/format'
 import type { Column } from '@app/routing/screenTypes'
 
 // How values read on the business screens: dates and times in the app time zone.
@@ -10,8 +10,7 @@ function empty(value: DateInput): boolean {
 }
 
 function instant(value: string | number | Date): Date | null {
-  const d = value instanceof Date ? value : new Date(value)
-  return Number.isNaN(d.getTime()) ? null : d
+  return parseServerTime(value)
 }
 
 const CALENDAR_DATE = /^(\d{4})-(\d{2})-(\d{2})$/
