@@ -1,6 +1,7 @@
 import { onUnmounted, ref, watch } from 'vue'
 import { useRoute } from 'vue-router'
 import { normalizeError } from '@shell/apiError'
+import { useReloadOnReconnect } from '@shell/useReloadOnReconnect'
 import { callEndpoint, getPath, resourceByName } from '@api/moduleClients'
 import type { GetPath } from '@api/moduleClients'
 import { asPaginator } from '@api/resourceClient'
@@ -37,6 +38,7 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
   const filters = ref<ListFilters>({ search: '', dateFrom: '', dateTo: '' })
   let inFlight: AbortController | null = null
   let searchTimer: ReturnType<typeof setTimeout> | null = null
+  const reconnect = useReloadOnReconnect(() => load())
 
   function queryParams(): QueryParams {
     return {
@@ -60,11 +62,13 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
       if (controller.signal.aborted) return
       rows.value = answer.data
       total.value = answer.total
+      reconnect.loaded()
     } catch (e) {
       if (controller.signal.aborted) return
       rows.value = []
       total.value = 0
       error.value = normalizeError(e).message
+      reconnect.failed(e)
     } finally {
       if (inFlight === controller) {
         inFlight = null

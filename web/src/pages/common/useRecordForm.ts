@@ -2,6 +2,7 @@ import { computed, ref } from 'vue'
 import { useRoute, useRouter } from 'vue-router'
 import { normalizeError } from '@shell/apiError'
 import { toast } from '@shell/toasts'
+import { useReloadOnReconnect } from '@shell/useReloadOnReconnect'
 import { callEndpoint, resourceByName } from '@api/moduleClients'
 import type { Row } from '@api/resourceClient'
 import type { RecordScreen } from '@app/routing/screenTypes'
@@ -58,6 +59,7 @@ export function useRecordForm(screen: () => RecordScreen) {
   )
   const dirty = computed(() => screen().mode !== 'show' && JSON.stringify(values.value) !== initial.value)
   useUnsavedChanges(dirty)
+  const reconnect = useReloadOnReconnect(() => load())
 
   function reset(from: Row | null): void {
     const next: Record<string, string | number | null> = {}
@@ -84,8 +86,10 @@ export function useRecordForm(screen: () => RecordScreen) {
           ? await resourceByName(s.source.resource).get(id)
           : await callEndpoint<Row>(s.source.endpoint, { ids: [id] })
       reset(record.value)
+      reconnect.loaded()
     } catch (e) {
       error.value = normalizeError(e).message
+      reconnect.failed(e)
     } finally {
       loading.value = false
     }

@@ -1,0 +1,107 @@
+import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
+import { mkdtempSync, rmSync } from 'node:fs'
+import { join } from 'node:path'
+import type { Page } from 'playwright-core'
+import { signIn } from './harness/appPage'
+import { launchBrowser } from './harness/browser'
+import type { BrowserSession } from './harness/browser'
+import { clearFaults, injectFault } from './harness/demoService'
+import { SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
+import { freeLoopbackPort } from './harness/ports'
+import { startService } from './harness/service'
+import type { RunningService } from './harness/service'
+import { serveStatic } from './harness/staticServer'
+import { retargetBuild } from './harness/webBuild'
+
+// The generic business screens in browser mode, as a shop's staff meet them.
+
+if (!serviceAvailable()) console.warn(`[e2e] skipping screen tests: ${SKIP_NO_SERVICE}`)
+
+const table = (page: Page) => page.getByTestId('rows-table')
+const firstCell = (page: Page) => table(page).locator('tbody tr').first().locator('td').first()
+
+describe('a list after the service went away and came back', () => {
+  // A service of this file's own, in a database file, so it can be stopped and started again; the
+  // page comes from a static server that stays up meanwhile.
+  let service: RunningService | null = null
+  let site: { origin: string; close(): Promise<void> }
+  let browser: BrowserSession
+  let page: Page
+  let dist = ''
+  let dbDir = ''
+  let port = 0
+
+  const serviceArgs = () => ['--db', join(dbDir, 'demo.db')]
+
+  beforeEach(async (context) => {
+    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+    port = await freeLoopbackPort()
+    dist = mkdtempSync(join(tmpRoot, 'dist-screens-'))
+    retargetBuild(inject('distDir'), new URL(inject('apiUrl')).origin, `http://127.0.0.1:${port}`, dist)
+    dbDir = mkdtempSync(join(tmpRoot, 'service-db-'))
+    service = await startService(port, dist, serviceArgs())
+    site = await serveStatic(dist)
+    browser = await launchBrowser()
+    page = await browser.context.newPage()
+  })
+
+  afterEach(async () => {
+    await browser?.close()
+    await service?.stop()
+    service = null
+    await site?.close()
+    if (dist) rmSync(dist, { recursive: true, force: true })
+    if (dbDir) rmSync(dbDir, { recursive: true, force: true })
+  })
+
+  it('reloads the page the user asked for once the connection is back', { timeout: 180_000 }, async () => {
+    await signIn(page, site.origin)
+    await page.goto(`${site.origin}/master/parties`)
+    await firstCell(page).waitFor()
+    const firstPage = await firstCell(page).innerText()
+
+    await service!.stop()
+    service = null
+    await table(page).locator('.p-paginator-next').click()
+    const overlay = page.getByRole('alertdialog')
+    await overlay.getByText('Connection lost').waitFor()
+    await page.getByTestId('load-error').waitFor({ state: 'attached' })
+
+    service = await startService(port, dist, serviceArgs())
+    await overlay.getByRole('button', { name: 'Try now' }).click()
+    await overlay.waitFor({ state: 'detached' })
+    await page.getByTestId('load-error').waitFor({ state: 'detached' })
+    await firstCell(page).waitFor()
+    expect(await firstCell(page).innerText()).not.toBe(firstPage)
+    expect(await table(page).locator('.p-paginator-page-selected').innerText()).toBe('2')
+  })
+})
+
+describe('generic screens against the shared demo service', () => {
+  const origin = inject('serviceOrigin')
+  let browser: BrowserSession
+  let page: Page
+
+  beforeEach(async (context) => {
+    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+    await clearFaults(origin)
+    browser = await launchBrowser()
+    page = await browser.context.newPage()
+  })
+
+  afterEach(async () => {
+    await browser?.close()
+    if (serviceAvailable()) await clearFaults(origin)
+  })
+
+  it('a list whose load was refused offers "Retry"', async () => {
+    await signIn(page, origin)
+    await injectFault(origin, { path: 'master/warehouses', status: 422, count: 1 })
+    await page.goto(`${origin}/master/warehouses`)
+    const failure = page.getByTestId('load-error')
+    await failure.waitFor()
+    await failure.getByRole('button', { name: 'Retry' }).click()
+    await failure.waitFor({ state: 'detached' })
+    await firstCell(page).waitFor()
+  })
+})
