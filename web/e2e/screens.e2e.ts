@@ -5,7 +5,7 @@ import type { Page } from 'playwright-core'
 import { signIn } from './harness/appPage'
 import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
-import { clearFaults, injectFault } from './harness/demoService'
+import { DEMO_PASSWORD, clearFaults, injectFault } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
 import { freeLoopbackPort } from './harness/ports'
 import { startService } from './harness/service'
@@ -16,6 +16,16 @@ import { retargetBuild } from './harness/webBuild'
 // The generic business screens in browser mode, as a shop's staff meet them.
 
 if (!serviceAvailable()) console.warn(`[e2e] skipping screen tests: ${SKIP_NO_SERVICE}`)
+
+const CASHIER_EMAIL = process.env.MEROVA_DEMO_CASHIER_EMAIL ?? 'cashier@merova.test'
+
+async function signInAs(page: Page, origin: string, email: string): Promise<void> {
+  await page.goto(`${origin}/login`)
+  await page.getByLabel('Email').fill(email)
+  await page.locator('#login-password').fill(DEMO_PASSWORD)
+  await page.getByRole('button', { name: 'Sign in' }).click()
+  await page.getByTestId('signed-in-as').waitFor()
+}
 
 const table = (page: Page) => page.getByTestId('rows-table')
 const firstCell = (page: Page) => table(page).locator('tbody tr').first().locator('td').first()
@@ -103,5 +113,44 @@ describe('generic screens against the shared demo service', () => {
     await failure.getByRole('button', { name: 'Retry' }).click()
     await failure.waitFor({ state: 'detached' })
     await firstCell(page).waitFor()
+  })
+})
+
+describe('the home page by role', () => {
+  const origin = inject('serviceOrigin')
+  let browser: BrowserSession
+  let page: Page
+
+  beforeEach(async (context) => {
+    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+    browser = await launchBrowser()
+    page = await browser.context.newPage()
+  })
+
+  afterEach(async () => {
+    await browser?.close()
+  })
+
+  it('a cashier lands on the screens they may open, the POS first, and never sees the totals', async () => {
+    const statsCalls: string[] = []
+    page.on('request', (r) => {
+      if (r.url().includes('/api/dashboard/')) statsCalls.push(r.url())
+    })
+    await signInAs(page, origin, CASHIER_EMAIL)
+    await page.goto(`${origin}/`)
+    const landing = page.getByTestId('staff-landing')
+    await landing.waitFor()
+    await expect.poll(() => landing.getByRole('link').first().innerText()).toContain('POS Terminal')
+    expect(await page.getByText("Today's Sales").count()).toBe(0)
+    expect(statsCalls).toEqual([])
+    await landing.getByRole('link', { name: /Parties/ }).click()
+    await page.waitForURL(/\/master\/parties$/)
+  })
+
+  it('the owner still sees the totals', async () => {
+    await signIn(page, origin)
+    await page.goto(`${origin}/`)
+    await page.getByTestId('dashboard-stats').getByText("Today's Sales").waitFor()
+    expect(await page.getByTestId('staff-landing').count()).toBe(0)
   })
 })
