@@ -104,6 +104,27 @@ describe('generic screens against the shared demo service', () => {
     if (serviceAvailable()) await clearFaults(origin)
   })
 
+  it('the generic invoice editor saves and offers no computed or audit fields', async () => {
+    await signIn(page, origin)
+    await page.goto(`${origin}/sales/invoices`)
+    await firstCell(page).click()
+    const drawer = page.locator('.detail-drawer')
+    const detail = drawer.getByTestId('record-detail')
+    await detail.waitFor()
+    const detailText = await detail.innerText()
+    expect(detailText).not.toMatch(/\bCustomer\s+\d+\b/)
+    expect(detailText).toMatch(/Bill Amount\s+Rs [\d,]+\.\d\d/)
+    await drawer.getByRole('button', { name: 'Open' }).click()
+    await page.waitForURL(/\/sales\/invoices\/\d+\/edit$/)
+    const form = page.locator('form.record__form')
+    await form.getByLabel('Notes').waitFor()
+    const labels = await form.locator('label').allInnerTexts()
+    for (const computed of ['Grand Total', 'Bill Amount', 'Status', 'Created By', 'Invoice No.', 'Warehouse']) expect(labels).not.toContain(computed)
+    await form.getByLabel('Notes').fill(`edited ${Date.now()}`)
+    await form.getByRole('button', { name: 'Save' }).click()
+    await page.getByText('Your changes were saved.').waitFor()
+  })
+
   it('a list whose load was refused offers "Retry"', async () => {
     await signIn(page, origin)
     await injectFault(origin, { path: 'master/warehouses', status: 422, count: 1 })

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest'
-import { cellText, displayDate, displayDateTime, displayTime } from './display'
+import { cellText, detailFields, displayDate, displayDateTime, displayTime } from './display'
 
 beforeEach(() => localStorage.clear())
 
@@ -46,5 +46,26 @@ describe('table cells', () => {
     [['items'], undefined, '2 entries'],
   ])('%j as %s', (fields, kind, expected) => {
     expect(cellText(row, { header: 'x', fields, kind: kind as 'text' })).toBe(expected)
+  })
+})
+
+describe('the detail drawer', () => {
+  it('shows names instead of ids, money as money and labels from the one dictionary', () => {
+    const item = { id: 4, tenant_id: 1, name: 'USB Cable', sku: 'USB-01', hsn_code: '8544', mrp: 299, sale_price: '249.5', category_id: 2, category_name: 'Cables', is_active: true }
+    expect(detailFields(item)).toEqual([
+      { label: 'Name', text: 'USB Cable' },
+      { label: 'SKU', text: 'USB-01' },
+      { label: 'HSN', text: '8544' },
+      { label: 'MRP', text: 'Rs 299.00' },
+      { label: 'Sale Price', text: 'Rs 249.50' },
+      { label: 'Category', text: 'Cables' },
+      { label: 'Active', text: 'Yes' },
+    ])
+    const invoice = { customer_id: 21, customer_name: 'Sharma Traders', bill_amount: 118000, narration: null }
+    expect(detailFields(invoice)).toEqual([
+      { label: 'Customer', text: 'Sharma Traders' },
+      { label: 'Bill Amount', text: 'Rs 1,18,000.00' },
+      { label: 'Notes', text: '—' },
+    ])
   })
 })

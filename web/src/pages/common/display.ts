@@ -1,5 +1,6 @@
 import { formatClock, formatMoney, parseServerTime, zonedParts } from '@shell/format'
 import type { Column } from '@app/routing/screenTypes'
+import { fieldLabel } from './fieldLabels'
 
 // How values read on the business screens: dates and times in the app time zone.
 
@@ -70,33 +71,33 @@ export function cellText(row: Record<string, unknown>, column: Column): string {
   }
 }
 
-function headerOf(key: string): string {
-  const words = key.replace(/_id$/, '').split('_').filter(Boolean)
-  return words.map((w) => w.charAt(0).toUpperCase() + w.slice(1)).join(' ')
-}
-
 const HIDDEN_KEYS = new Set(['id', 'tenant_id', 'deleted_at', 'search'])
+const MONEY_KEY = /(amount|total|price|balance|_value$|^mrp$|^fare$|^round_off$)/
+
+function kindOf(key: string, value: unknown): Column['kind'] {
+  if (/_at$/.test(key)) return 'datetime'
+  if (/(^|_)date$/.test(key)) return 'date'
+  if (typeof value === 'boolean') return 'flag'
+  if (MONEY_KEY.test(key) && value !== null && value !== '' && Number.isFinite(Number(value))) return 'money'
+  return 'text'
+}
 
 /** Columns for a screen without a description: the first plain fields of the first row. */
 export function derivedColumns(rows: readonly Record<string, unknown>[], limit = 6): Column[] {
   const first = rows[0]
   if (!first) return []
   return Object.entries(first)
-    .filter(([k, v]) => !HIDDEN_KEYS.has(k) && (v === null || typeof v !== 'object'))
+    .filter(([k, v]) => !HIDDEN_KEYS.has(k) && !k.endsWith('_id') && (v === null || typeof v !== 'object'))
     .slice(0, limit)
-    .map(([k]) => ({
-      header: headerOf(k),
-      fields: [k],
-      kind: /_at$/.test(k) ? 'datetime' : /(^|_)date$/.test(k) ? 'date' : /amount|total|price|balance/.test(k) ? 'money' : 'text',
-    }))
+    .map(([k, v]) => ({ header: fieldLabel(k), fields: [k], kind: kindOf(k, v) }))
 }
 
-/** Every plain field of a record, for the read-only detail view. */
+/**
+ * Every plain field of a record, for the read-only detail view. References show by the name the
+ * record carries beside them; a bare id means nothing to the reader and is left out.
+ */
 export function detailFields(row: Record<string, unknown>): Array<{ label: string; text: string }> {
   return Object.entries(row)
-    .filter(([k, v]) => !HIDDEN_KEYS.has(k) && (v === null || typeof v !== 'object'))
-    .map(([k, v]) => {
-      const kind: Column['kind'] = /_at$/.test(k) ? 'datetime' : /(^|_)date$/.test(k) ? 'date' : typeof v === 'boolean' ? 'flag' : 'text'
-      return { label: headerOf(k), text: cellText(row, { header: k, fields: [k], kind }) || '—' }
-    })
+    .filter(([k, v]) => !HIDDEN_KEYS.has(k) && !k.endsWith('_id') && (v === null || typeof v !== 'object'))
+    .map(([k, v]) => ({ label: fieldLabel(k), text: cellText(row, { header: k, fields: [k], kind: kindOf(k, v) }) || '—' }))
 }

@@ -7,7 +7,7 @@ import { asPaginator } from '@api/resourceClient'
 import type { Row } from '@api/resourceClient'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
 import type { SettingsSection } from '@app/routing/screenTypes'
-import { editableFields } from './useRecordForm'
+import { editableFields } from './recordFields'
 import { useUnsavedChanges } from '@app/tabs/useUnsavedChanges'
 
 type Value = string | number | null
