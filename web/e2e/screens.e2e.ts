@@ -28,7 +28,8 @@ async function signInAs(page: Page, origin: string, email: string): Promise<void
 }
 
 const table = (page: Page) => page.getByTestId('rows-table')
-const firstCell = (page: Page) => table(page).locator('tbody tr').first().locator('td').first()
+// A row of data, not the "No records found." row.
+const firstCell = (page: Page) => table(page).locator('tbody tr:not(.p-datatable-empty-message)').first().locator('td').first()
 
 describe('a list after the service went away and came back', () => {
   // A service of this file's own, in a database file, so it can be stopped and started again; the
@@ -123,6 +124,40 @@ describe('generic screens against the shared demo service', () => {
     await form.getByLabel('Notes').fill(`edited ${Date.now()}`)
     await form.getByRole('button', { name: 'Save' }).click()
     await page.getByText('Your changes were saved.').waitFor()
+  })
+
+  it('lists count their rows, sort where the service can, and speak in words', async () => {
+    await signIn(page, origin)
+    await page.goto(`${origin}/sales/invoices`)
+    await firstCell(page).waitFor()
+    expect(await page.getByTestId('rows-range').innerText()).toMatch(/^1–15 of \d{1,3}(,\d{2})*(,\d{3})?$/)
+    const statuses = await table(page).locator('tbody tr td:nth-child(5)').allInnerTexts()
+    expect(statuses).toContain('Active')
+    expect(statuses).not.toContain('ACTIVE')
+    const sorted = page.waitForRequest((r) => r.url().includes('/api/sales/invoices?') && r.url().includes('sort_by=amount') && r.url().includes('sort_order=asc'))
+    await table(page).getByRole('columnheader', { name: 'Amount' }).click()
+    await sorted
+    await expect.poll(async () => {
+      const amounts = (await table(page).locator('tbody tr td:nth-child(4)').allInnerTexts()).map((t) => Number(t.replace(/[^\d.]/g, '')))
+      return amounts.length > 1 && amounts.every((a, i) => i === 0 || amounts[i - 1] <= a)
+    }).toBe(true)
+
+    await page.goto(`${origin}/master/parties`)
+    await firstCell(page).waitFor()
+    const balances = await table(page).locator('tbody tr td:nth-child(4)').allInnerTexts()
+    expect(balances.every((b) => /^Rs [\d,]+\.\d\d( Dr| Cr)?$/.test(b))).toBe(true)
+    expect(balances.some((b) => b.endsWith(' Dr'))).toBe(true)
+    const name = `Counter Party ${Date.now()}`
+    await page.getByRole('button', { name: 'New' }).click()
+    await page.waitForURL(/\/master\/parties\/create$/)
+    await page.getByLabel('Name').fill(name)
+    await page.getByRole('button', { name: 'Create' }).click()
+    await page.waitForURL(/\/master\/parties$/)
+    await page.getByPlaceholder(/Search/).fill(name)
+    await table(page).getByText(name).click()
+    await page.locator('.detail-drawer').getByRole('button', { name: 'Open' }).click()
+    await page.waitForURL(/\/master\/parties\/\d+\/edit$/)
+    await expect.poll(() => page.getByLabel('Name').inputValue()).toBe(name)
   })
 
   it('a list whose load was refused offers "Retry"', async () => {

@@ -1,12 +1,14 @@
 import type { Endpoint, GetPath, ResourceName } from '@api/moduleClients'
 
-export type ColumnKind = 'text' | 'date' | 'datetime' | 'money' | 'number' | 'flag'
+export type ColumnKind = 'text' | 'date' | 'datetime' | 'money' | 'number' | 'flag' | 'status' | 'balance' | 'party'
 
 export interface Column {
   header: string
   /** Candidate fields; the first one a row has is shown. */
   fields: readonly string[]
   kind?: ColumnKind
+  /** The service's `sort_by` name when the list can be sorted on this column. */
+  sortBy?: string
 }
 
 /** Where a screen's rows come from: a registered resource or one listed GET endpoint. */

@@ -3,22 +3,23 @@ import type { Column, ExportFormat, ListScreen, RecordScreen, ReportScreen, Scre
 
 // What each generic screen shows, by route name. A page file of the same name takes precedence.
 
-const col = (header: string, fields: string | readonly string[], kind: Column['kind'] = 'text'): Column => ({
+const col = (header: string, fields: string | readonly string[], kind: Column['kind'] = 'text', sortBy?: string): Column => ({
   header,
   fields: typeof fields === 'string' ? [fields] : fields,
   kind,
+  ...(sortBy ? { sortBy } : {}),
 })
 
 const DOCUMENT_COLUMNS: readonly Column[] = [
   col('Number', ['invoice_number', 'order_number', 'quotation_number', 'receipt_number', 'return_number', 'credit_note_number', 'debit_note_number', 'payment_number', 'bill_number', 'number', 'reference']),
-  col('Date', ['invoice_date', 'order_date', 'quotation_date', 'receipt_date', 'return_date', 'bill_date', 'payment_date', 'date', 'created_at'], 'date'),
-  col('Party', ['customer_name', 'vendor_name', 'party_name']),
-  col('Amount', ['bill_amount', 'grand_total', 'total_amount', 'amount', 'total'], 'money'),
-  col('Status', ['status', 'approval_status']),
+  col('Date', ['invoice_date', 'order_date', 'quotation_date', 'receipt_date', 'return_date', 'bill_date', 'payment_date', 'date', 'created_at'], 'date', 'date'),
+  col('Party', ['customer_name', 'vendor_name', 'party_name'], 'party'),
+  col('Amount', ['bill_amount', 'grand_total', 'total_amount', 'amount', 'total'], 'money', 'amount'),
+  col('Status', ['status', 'approval_status'], 'status'),
 ]
 
 const MASTER_COLUMNS: readonly Column[] = [
-  col('Name', ['name', 'title']),
+  col('Name', ['name', 'title'], 'text', 'name'),
   col('Code', ['code', 'short_name', 'sku', 'hsn_code']),
   col('Active', 'is_active', 'flag'),
 ]
@@ -128,17 +129,23 @@ export const screens: Record<string, ScreenSpec> = {
   'master-item-companies': master('master/item-companies'),
   'master-units': master('master/units'),
   'master-taxes': master('master/taxes', [col('Name', 'name'), col('Rate %', 'rate', 'number'), col('Active', 'is_active', 'flag')]),
-  'master-parties': master('master/parties', [
-    col('Name', 'name'),
-    col('Phone', 'phone'),
-    col('GSTIN', 'gstin'),
-    col('Balance', ['balance', 'current_balance'], 'money'),
-    col('Active', 'is_active', 'flag'),
-  ]),
+  'master-parties': {
+    ...master('master/parties', [
+      col('Name', 'name', 'text', 'name'),
+      col('Phone', 'phone'),
+      col('GSTIN', 'gstin'),
+      col('Balance', ['balance', 'current_balance'], 'balance'),
+      col('Active', 'is_active', 'flag'),
+    ]),
+    createRoute: 'master-parties-create',
+    editRoute: 'master-parties-edit',
+  },
+  'master-parties-create': { kind: 'record', source: { resource: 'master/parties' }, mode: 'create', listRoute: 'master-parties' },
+  'master-parties-edit': { kind: 'record', source: { resource: 'master/parties' }, mode: 'edit', listRoute: 'master-parties' },
   'master-warehouses': master('master/warehouses', [col('Name', 'name'), col('Code', 'code'), col('Address', 'address'), col('Active', 'is_active', 'flag')]),
   'master-variant-attributes': master('master/variant-attributes'),
   'inventory-items': master('master/items', [
-    col('Name', 'name'),
+    col('Name', 'name', 'text', 'name'),
     col('SKU', 'sku'),
     col('Category', 'category_name'),
     col('Sale Price', 'sale_price', 'money'),

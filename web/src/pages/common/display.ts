@@ -45,6 +45,31 @@ export function displayDateTime(value: DateInput): string {
   return `${displayDate(d)} ${displayTime(d)}`
 }
 
+/** A status code as words: "ACTIVE" → "Active", "partially_paid" → "Partially Paid". */
+export function statusWord(code: string): string {
+  return code
+    .split(/[_\s-]+/)
+    .filter(Boolean)
+    .map((w) => w.charAt(0).toUpperCase() + w.slice(1).toLowerCase())
+    .join(' ')
+}
+
+/** A party balance: what the party owes us is Dr, what we owe the party is Cr. */
+export function drCr(value: number | string): string {
+  const n = Number(value)
+  if (!Number.isFinite(n) || Math.abs(n) < 0.005) return formatMoney(0)
+  return `${formatMoney(Math.abs(n))} ${n > 0 ? 'Dr' : 'Cr'}`
+}
+
+/** "1–15 of 4,448": the rows shown and the total, with Indian digit grouping. */
+export function rangeText(page: number, perPage: number, total: number): string {
+  if (total <= 0) return '0 of 0'
+  const first = (page - 1) * perPage + 1
+  const last = Math.min(page * perPage, total)
+  const group = (n: number) => n.toLocaleString('en-IN')
+  return `${group(first)}–${group(last)} of ${group(total)}`
+}
+
 function firstPresent(row: Record<string, unknown>, fields: readonly string[]): unknown {
   for (const f of fields) {
     const v = row[f]
@@ -64,6 +89,14 @@ export function cellText(row: Record<string, unknown>, column: Column): string {
       return value === undefined ? '' : formatMoney(value as number | string)
     case 'flag':
       return value === undefined ? '' : value === true || value === 1 || value === '1' ? 'Yes' : 'No'
+    case 'status':
+      return value === undefined ? '' : statusWord(String(value))
+    case 'balance':
+      return value === undefined ? '' : drCr(value as number | string)
+    case 'party':
+      if (value !== undefined) return String(value)
+      // A sale without a customer record and without a name is a walk-in.
+      return 'customer_id' in row && (row.customer_id === null || row.customer_id === undefined) ? 'Walk-in' : ''
     default:
       if (value === undefined) return ''
       if (typeof value === 'object') return Array.isArray(value) ? `${value.length} entries` : ''

@@ -48,6 +48,7 @@ describe('the fields a generic form offers', () => {
     ['purchase/invoices', ['invoice_date', 'vendor_id', 'bill_number', 'warehouse_id', 'items.0.item_id', 'items.0.quantity', 'items.0.unit_price', 'payment_method_id', 'reference_no', 'narration']],
     ['sales/payment-receipts', ['receipt_date', 'customer_id', 'amount', 'payment_method_id', 'reference_no', 'narration']],
     ['accounting/journal-entries', ['date', 'reference_no', 'narration']],
+    ['master/parties', ['name', 'phone', 'email', 'gstin', 'address']],
   ])('a new %s asks for %j', (resource, keys) => {
     expect(createFields(resource).map((f) => f.key)).toEqual(keys)
   })

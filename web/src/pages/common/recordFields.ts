@@ -44,8 +44,16 @@ const DOCUMENT_FORMS: Readonly<Record<string, DocumentForm>> = {
   expenses: { date: 'expense_date', amount: true, paymentMethod: true },
 }
 
+const text = (key: string, label = fieldLabel(key)): FormField => ({ key, label, type: 'text' })
+
+const MASTER_FORMS: Readonly<Record<string, readonly FormField[]>> = {
+  'master/parties': [text('name', 'Name'), text('phone'), text('email'), text('gstin'), text('address', 'Address')],
+}
+
 /** The fields of a new record of `resource`. */
 export function createFields(resource: string): FormField[] {
+  const master = MASTER_FORMS[resource]
+  if (master) return [...master]
   const form = DOCUMENT_FORMS[resource] ?? { date: 'date' }
   const fields: FormField[] = [{ key: form.date, label: 'Date', type: 'date' }]
   if (form.party === 'customer_id') fields.push({ key: 'customer_id', label: 'Customer', type: 'select', options: 'customers' })

@@ -20,6 +20,11 @@ export function fetchRows(source: Source | { path: GetPath }, params: QueryParam
   return callEndpoint<unknown>(source.endpoint, { ids, params, signal }).then((answer) => asPaginator<Row>(answer))
 }
 
+export interface ListSort {
+  by: string
+  order: 'asc' | 'desc'
+}
+
 export interface ListFilters {
   search: string
   dateFrom: string
@@ -36,6 +41,7 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
   const loading = ref(false)
   const error = ref('')
   const filters = ref<ListFilters>({ search: '', dateFrom: '', dateTo: '' })
+  const sort = ref<ListSort | null>(null)
   let inFlight: AbortController | null = null
   let searchTimer: ReturnType<typeof setTimeout> | null = null
   const reconnect = useReloadOnReconnect(() => load())
@@ -48,6 +54,7 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
       search: filters.value.search.trim(),
       date_from: filters.value.dateFrom,
       date_to: filters.value.dateTo,
+      ...(sort.value ? { sort_by: sort.value.by, sort_order: sort.value.order } : {}),
     }
   }
 
@@ -75,6 +82,12 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
         loading.value = false
       }
     }
+  }
+
+  function setSort(next: ListSort | null): void {
+    sort.value = next
+    page.value = 1
+    void load()
   }
 
   function setPage(first: number, rowsPerPage: number): void {
@@ -105,5 +118,5 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
     if (searchTimer) clearTimeout(searchTimer)
   })
 
-  return { rows, total, page, perPage, loading, error, filters, load, setPage, queryParams }
+  return { rows, total, page, perPage, loading, error, filters, sort, load, setPage, setSort, queryParams }
 }
