@@ -160,6 +160,29 @@ describe('generic screens against the shared demo service', () => {
     await expect.poll(() => page.getByLabel('Name').inputValue()).toBe(name)
   })
 
+  it('report screens show the report\'s own rows and its totals row', async () => {
+    await signIn(page, origin)
+    await page.goto(`${origin}/reports/sales-summary`)
+    await firstCell(page).waitFor()
+    const headers = await table(page).locator('thead th').allInnerTexts()
+    expect(headers.map((h) => h.trim())).toEqual(['Date', 'Invoices', 'Taxable Value', 'Tax', 'Bill Amount'])
+    await expect.poll(() => page.getByTestId('total-Date').innerText()).toBe('Total')
+    expect(await page.getByTestId('total-Bill Amount').innerText()).toMatch(/^Rs [\d,]+\.\d\d$/)
+
+    await page.goto(`${origin}/reports/party-ledger`)
+    await page.getByText('Choose a party to see its ledger.').waitFor()
+    await page.getByTestId('report-party').click()
+    await page.getByRole('option').first().click()
+    const balances = page.getByTestId('report-balances')
+    await balances.waitFor()
+    expect(await balances.innerText()).toMatch(/Opening balance: Rs [\d,]+\.\d\d( Dr| Cr)?\s+Closing balance: Rs [\d,]+\.\d\d( Dr| Cr)?/)
+    await expect.poll(() => page.getByTestId('total-Debit').innerText()).toMatch(/^Rs [\d,]+\.\d\d$/)
+
+    await page.goto(`${origin}/reports/stock-ledger`)
+    await firstCell(page).waitFor()
+    expect(await firstCell(page).innerText()).not.toMatch(/^\d+$/)
+  })
+
   it('a list whose load was refused offers "Retry"', async () => {
     await signIn(page, origin)
     await injectFault(origin, { path: 'master/warehouses', status: 422, count: 1 })

@@ -40,6 +40,8 @@ export interface ReportVariant {
   /** Export path base when it differs from `path`. */
   exportBase?: string
   exportFormats?: readonly ExportFormat[]
+  /** The variant's own columns, when they differ from the screen's. */
+  columns?: readonly Column[]
 }
 
 export interface ReportScreen {
@@ -47,6 +49,8 @@ export interface ReportScreen {
   variants: readonly ReportVariant[]
   columns?: readonly Column[]
   dates?: boolean
+  /** The report is of one party, chosen on the screen (`party_id`). */
+  party?: boolean
   /** Print preview key (query `report`). */
   print?: boolean
 }

@@ -10,14 +10,27 @@ import type { Source } from '@app/routing/screenTypes'
 
 export const PAGE_SIZES = [15, 25, 50, 100] as const
 
+const PAGINATOR_KEYS = new Set(['data', 'total', 'per_page', 'current_page', 'last_page', 'from', 'to'])
+
+/** What a report answers beside its rows (totals, opening and closing balances…). */
+export function answerMeta(answer: unknown): Row {
+  if (typeof answer !== 'object' || answer === null || Array.isArray(answer)) return {}
+  return Object.fromEntries(Object.entries(answer).filter(([k]) => !PAGINATOR_KEYS.has(k)))
+}
+
+export interface RowsAnswer {
+  page: Paginator<Row>
+  meta: Row
+}
+
 /** Rows of one source or plain GET path, for the generic list and report screens. */
-export function fetchRows(source: Source | { path: GetPath }, params: QueryParams, routeParams: Record<string, unknown>, signal?: AbortSignal): Promise<Paginator<Row>> {
-  if ('path' in source) {
-    return getPath<unknown>(source.path, { params, signal }).then((answer) => asPaginator<Row>(answer))
-  }
-  if ('resource' in source) return resourceByName(source.resource).list(params, signal)
-  const ids = (source.ids ?? []).map((name) => String(routeParams[name] ?? ''))
-  return callEndpoint<unknown>(source.endpoint, { ids, params, signal }).then((answer) => asPaginator<Row>(answer))
+export async function fetchRows(source: Source | { path: GetPath }, params: QueryParams, routeParams: Record<string, unknown>, signal?: AbortSignal): Promise<RowsAnswer> {
+  if ('resource' in source) return { page: await resourceByName(source.resource).list(params, signal), meta: {} }
+  const answer =
+    'path' in source
+      ? await getPath<unknown>(source.path, { params, signal })
+      : await callEndpoint<unknown>(source.endpoint, { ids: (source.ids ?? []).map((name) => String(routeParams[name] ?? '')), params, signal })
+  return { page: asPaginator<Row>(answer), meta: answerMeta(answer) }
 }
 
 export interface ListSort {
@@ -42,6 +55,7 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
   const error = ref('')
   const filters = ref<ListFilters>({ search: '', dateFrom: '', dateTo: '' })
   const sort = ref<ListSort | null>(null)
+  const meta = ref<Row>({})
   let inFlight: AbortController | null = null
   let searchTimer: ReturnType<typeof setTimeout> | null = null
   const reconnect = useReloadOnReconnect(() => load())
@@ -67,13 +81,15 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
     try {
       const answer = await fetchRows(source(), queryParams(), route.params, controller.signal)
       if (controller.signal.aborted) return
-      rows.value = answer.data
-      total.value = answer.total
+      rows.value = answer.page.data
+      total.value = answer.page.total
+      meta.value = answer.meta
       reconnect.loaded()
     } catch (e) {
       if (controller.signal.aborted) return
       rows.value = []
       total.value = 0
+      meta.value = {}
       error.value = normalizeError(e).message
       reconnect.failed(e)
     } finally {
@@ -118,5 +134,5 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
     if (searchTimer) clearTimeout(searchTimer)
   })
 
-  return { rows, total, page, perPage, loading, error, filters, sort, load, setPage, setSort, queryParams }
+  return { rows, total, page, perPage, loading, error, filters, sort, meta, load, setPage, setSort, queryParams }
 }
