@@ -92,12 +92,19 @@ describe('sign-in outcomes and access checks', () => {
       ['other tenant', { tenant: '2' }, 'master/parties', 403],
       ['outside the role', {}, 'purchase/invoices', 403],
       ['inside the role', {}, 'sales/pos-invoices/options', 200],
+      ['the shop\'s totals without dashboard.view', {}, 'dashboard/stats', 403],
     ];
     for (const [name, patch, path, status] of cases) {
       const probe = Object.assign(new Client(service.apiUrl), { token: c.token, tenant: c.tenant }, patch);
       assert.equal((await probe.get(path)).status, status, name);
     }
     assert.equal((await client().get('health')).status, 200, 'health needs no sign-in');
+    const accountant = client();
+    await accountant.login('accountant@merova.test');
+    assert.equal((await accountant.get('dashboard/stats')).status, 200, 'dashboard.view opens the totals');
+    const owner = client();
+    await owner.login('owner@merova.test');
+    assert.equal((await owner.get('dashboard/stats')).status, 200, 'an owner passes every check');
   });
 
   it('keeps each user\'s shortcut overrides in the preferences and refuses malformed ones', async () => {

@@ -1,3 +1,5 @@
+import { parseServerTime } from '@shell/format'
+
 // Text formats printed on receipts (bytes and HTML alike).
 
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec']
@@ -29,8 +31,8 @@ export function formatQty(value: number): string {
 
 /** "5 Jan 2026  2:07 PM" on this computer's clock; "" when the date cannot be read. */
 export function formatReceiptDate(value: Date | string): string {
-  const date = value instanceof Date ? value : new Date(value)
-  if (Number.isNaN(date.getTime())) return ''
+  const date = parseServerTime(value)
+  if (!date) return ''
   const hours = date.getHours()
   const h12 = hours % 12 === 0 ? 12 : hours % 12
   const minutes = String(date.getMinutes()).padStart(2, '0')

@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest'
-import { formatDate, formatDateTime, formatMoney } from './format'
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { formatDate, formatDateTime, formatMoney, formatTime, parseServerTime } from './format'
 
 describe('money', () => {
   it.each<[number | string | null, string]>([
@@ -28,5 +28,44 @@ describe('dates in the app time zone', () => {
     localStorage.setItem('app_timezone', 'Not/AZone')
     expect(formatDateTime('2026-03-02T20:00:00Z')).toBe('03-03-2026 1:30 AM')
     expect(formatDate('garbage')).toBe('')
+  })
+})
+
+describe('server timestamps', () => {
+  // A computer clock away from UTC, as at a shop in India or abroad, so local parsing would show.
+  const machineZone = process.env.TZ
+  beforeAll(() => {
+    process.env.TZ = 'America/Los_Angeles'
+  })
+  afterAll(() => {
+    if (machineZone === undefined) delete process.env.TZ
+    else process.env.TZ = machineZone
+  })
+
+  // The service writes UTC without a zone; Asia/Kolkata is UTC+5:30.
+  it.each<[string, string | null]>([
+    ['2026-03-02 20:00:00', '2026-03-02T20:00:00.000Z'],
+    ['2026-03-02 20:00:00.123456', '2026-03-02T20:00:00.123Z'],
+    ['2026-03-02 20:00:00.5', '2026-03-02T20:00:00.500Z'],
+    ['2026-03-02T20:00:00', '2026-03-02T20:00:00.000Z'],
+    ['2026-03-02 20:00', '2026-03-02T20:00:00.000Z'],
+    ['2026-03-02T20:00:00Z', '2026-03-02T20:00:00.000Z'],
+    ['2026-03-02T20:00:00+05:30', '2026-03-02T14:30:00.000Z'],
+    ['2026-03-02T20:00:00.000000Z', '2026-03-02T20:00:00.000Z'],
+    ['2026-02-31 10:00:00', null],
+    ['yesterday', null],
+    ['', null],
+  ])('%j is the instant %s', (text, iso) => {
+    expect(parseServerTime(text)?.toISOString() ?? null).toBe(iso)
+  })
+
+  it.each<[string, string, string]>([
+    ['2026-03-02 20:00:00.123456', '03-03-2026 1:30 AM', '1:30 AM'],
+    ['2026-03-02 06:29:59', '02-03-2026 11:59 AM', '11:59 AM'],
+    ['2026-03-02 18:30:00', '03-03-2026 12:00 AM', '12:00 AM'],
+  ])('%s shows as %s in the app time zone', (text, dateTime, time) => {
+    localStorage.removeItem('app_timezone')
+    expect(formatDateTime(text)).toBe(dateTime)
+    expect(formatTime(text)).toBe(time)
   })
 })

@@ -50,9 +50,36 @@ export function zonedParts(date: Date, zone = appTimeZone()): ZonedParts {
   return { year: get('year'), month: get('month'), day: get('day'), hour: Number(get('hour')), minute: Number(get('minute')) }
 }
 
-function toDate(value: Date | string | number): Date | null {
-  const d = value instanceof Date ? value : new Date(value)
+const ZONELESS_STAMP = /^(\d{4})-(\d{2})-(\d{2})[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?$/
+
+/**
+ * An instant the service sent. Its timestamps are UTC text without a zone
+ * ("YYYY-MM-DD HH:MM:SS[.ffffff]"); read as local time they would be off by the
+ * computer's offset. Text that carries a zone keeps it. null when unreadable.
+ */
+export function parseServerTime(value: Date | string | number | null | undefined): Date | null {
+  if (value === null || value === undefined || value === '') return null
+  if (value instanceof Date) return Number.isNaN(value.getTime()) ? null : value
+  if (typeof value === 'number') return toValidDate(new Date(value))
+  const text = value.trim()
+  const m = ZONELESS_STAMP.exec(text)
+  if (m) {
+    const [, y, mo, d, h, mi, s, frac] = m
+    const ms = frac ? Number(frac.slice(0, 3).padEnd(3, '0')) : 0
+    const date = new Date(Date.UTC(Number(y), Number(mo) - 1, Number(d), Number(h), Number(mi), Number(s ?? 0), ms))
+    // Date.UTC rolls 2026-02-31 over into March; such text is not a time.
+    return date.getUTCDate() === Number(d) && date.getUTCMonth() === Number(mo) - 1 ? date : null
+  }
+  if (!/^\d{4}-\d{2}-\d{2}/.test(text)) return null
+  return toValidDate(new Date(text))
+}
+
+function toValidDate(d: Date): Date | null {
   return Number.isNaN(d.getTime()) ? null : d
+}
+
+function toDate(value: Date | string | number): Date | null {
+  return parseServerTime(value)
 }
 
 /** Date in the app time zone as DD-MM-YYYY; "" for an unreadable value. */

@@ -40,6 +40,8 @@ const MODULES: Array<[string, string]> = [
   ['master/price-categories', 'price_categories'], ['master/payment-methods', 'payment_methods'],
   ['master/routes', 'routes'], ['master/transporters', 'transporters'], ['master/inventory', 'stock'],
   ['expenses', 'expenses'],
+  // The shop's takings are for those allowed to see them, not for every member of staff.
+  ['dashboard', 'dashboard'],
 ];
 
 /** Sub-paths that any signed-in user may read (option lists, lookups the POS needs). */

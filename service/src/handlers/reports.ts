@@ -7,11 +7,68 @@ import { csv, xlsx, type Cell } from '../render/tables.js';
 import { textPdf } from '../render/pdf.js';
 import { escapeHtml } from '../render/html.js';
 import { partyOptions } from './refs.js';
+import type { SettingsStore } from '../store/settings.js';
+import { getDoc } from '../store/docs.js';
+import { gstr1, partyLedger, profitAndLoss, salesSummaryByDay, stockLedger, type Report } from '../reports/builders.js';
 
 const HEADER = ['Date', 'Number', 'Party', 'Taxable Value', 'Tax', 'Bill Amount'];
 const EXPORT_LIMIT = 10_000;
 /** Annual returns are too heavy to build inline: their exports are queued and e-mailed. */
 const QUEUED_EXPORTS = /^reports\/gst\/gstr9\/export/;
+
+interface Built {
+  header: string[];
+  keys: string[];
+  report: Report<JsonObject>;
+}
+
+/** The reports that answer their own figures rather than the invoice list. */
+function builtReport(db: Db, settings: SettingsStore, t: number, path: string, query: URLSearchParams): Built | null {
+  const from = query.get('date_from') || null;
+  const to = query.get('date_to') || null;
+  const docs = (resource: string): JsonObject[] => allDocs(db, t, resource);
+  if (path === 'reports/sales-summary/rows' || path === 'reports/sales-summary') {
+    return { header: ['Date', 'Invoices', 'Taxable Value', 'Tax', 'Bill Amount'], keys: ['date', 'invoices', 'taxable_value', 'tax_amount', 'bill_amount'], report: salesSummaryByDay(docs('sales/invoices'), from, to) };
+  }
+  const partyPath = /^reports\/party-ledger(?:\/(\d+))?$/.exec(path);
+  if (partyPath) {
+    const partyId = partyPath[1] ?? query.get('party_id');
+    const header = ['Date', 'Type', 'Number', 'Debit', 'Credit', 'Balance'];
+    const keys = ['date', 'type', 'number', 'debit', 'credit', 'balance'];
+    if (!partyId) return { header, keys, report: { rows: [], totals: {}, extra: { opening_balance: null, closing_balance: null } } };
+    const party = getDoc(db, t, 'master/parties', Number(partyId));
+    const ledger = partyLedger(party, {
+      salesInvoices: docs('sales/invoices'), purchaseInvoices: docs('purchase/invoices'), receipts: docs('sales/payment-receipts'),
+      billPayments: docs('purchase/bill-payments'), creditNotes: docs('sales/credit-notes'), debitNotes: docs('purchase/debit-notes'),
+    }, from, to);
+    return { header, keys, report: ledger };
+  }
+  if (path === 'reports/profit-loss') {
+    return {
+      header: ['Head', 'Amount'], keys: ['head', 'amount'],
+      report: profitAndLoss({ salesInvoices: docs('sales/invoices'), purchaseInvoices: docs('purchase/invoices'), creditNotes: docs('sales/credit-notes'), debitNotes: docs('purchase/debit-notes'), expenses: docs('expenses') }, from, to),
+    };
+  }
+  if (path === 'reports/gst/gstr1') {
+    const parties = new Map(docs('master/parties').map((p) => [Number(p.id), p]));
+    const home = String(settings.get(t, 'admin/settings/tax').state_code ?? '');
+    return {
+      header: ['Section', 'Date', 'Number', 'Party', 'GSTIN', 'Place of Supply', 'Taxable Value', 'IGST', 'CGST', 'SGST', 'Invoice Value'],
+      keys: ['section', 'date', 'number', 'party', 'gstin', 'place_of_supply', 'taxable_value', 'igst', 'cgst', 'sgst', 'invoice_value'],
+      report: gstr1(docs('sales/invoices'), parties, home, from, to),
+    };
+  }
+  if (path === 'reports/stock-ledger') {
+    const stock = docs('master/warehouses').flatMap((w) => warehouseStock(db, t, Number(w.id)));
+    return {
+      header: ['Warehouse', 'Item', 'SKU', 'Stock', 'Reorder Level'], keys: ['warehouse_name', 'item_name', 'sku', 'current_stock', 'threshold_qty'],
+      report: stockLedger(stock, new Map(docs('master/items').map((i) => [Number(i.id), i])), new Map(docs('master/warehouses').map((w) => [Number(w.id), w]))),
+    };
+  }
+  return null;
+}
+
+const cellsOf = (built: Built): Cell[][] => built.report.rows.map((r) => built.keys.map((k) => (r[k] ?? null) as Cell));
 
 function source(path: string): 'sales' | 'purchase' | 'stock' {
   if (path.includes('stock-ledger')) return 'stock';
@@ -38,7 +95,7 @@ function rows(db: Db, t: number, path: string, query: URLSearchParams, perPage: 
 }
 
 /** Report data, print HTML and exports (CSV, XLSX, PDF, or 202 for queued ones) under reports/. */
-export function reportReply(db: Db, ctx: RequestContext): Reply {
+export function reportReply(db: Db, settings: SettingsStore, ctx: RequestContext): Reply {
   const t = tenantOf(ctx);
   const path = ctx.path;
   if (/\/(customers|vendors)$/.test(path)) return ok(partyOptions(db, t, path.endsWith('vendors') ? 'is_vendor' : 'is_customer'));
@@ -46,8 +103,9 @@ export function reportReply(db: Db, ctx: RequestContext): Reply {
   if (exportMatch) {
     if (QUEUED_EXPORTS.test(path)) return { status: 202, json: { data: { queued: true }, message: 'Your export will be sent to your email shortly.' } };
     const base = exportMatch[1].replace(/^reports\//, '').replace(/\//g, '-');
-    const { rows: data } = rows(db, t, exportMatch[1], new URLSearchParams({ ...Object.fromEntries(ctx.query), per_page: String(EXPORT_LIMIT) }), EXPORT_LIMIT);
-    const header = source(path) === 'stock' ? ['Warehouse', 'Item', 'Stock', 'Reorder Level'] : HEADER;
+    const built = builtReport(db, settings, t, exportMatch[1], ctx.query);
+    const { rows: data } = built ? { rows: cellsOf(built) } : rows(db, t, exportMatch[1], new URLSearchParams({ ...Object.fromEntries(ctx.query), per_page: String(EXPORT_LIMIT) }), EXPORT_LIMIT);
+    const header = built ? built.header : source(path) === 'stock' ? ['Warehouse', 'Item', 'Stock', 'Reorder Level'] : HEADER;
     if (exportMatch[2] === 'xlsx') {
       return { file: xlsx(base, header, data), contentType: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet', fileName: `${base}.xlsx` };
     }
@@ -57,9 +115,12 @@ export function reportReply(db: Db, ctx: RequestContext): Reply {
     return { file: csv(header, data), contentType: 'text/csv; charset=utf-8', fileName: `${base}.csv` };
   }
   if (path.endsWith('/print')) {
-    const { rows: data } = rows(db, t, path.slice(0, -'/print'.length), ctx.query, 500);
+    const printed = builtReport(db, settings, t, path.slice(0, -'/print'.length), ctx.query);
+    const { rows: data } = printed ? { rows: cellsOf(printed) } : rows(db, t, path.slice(0, -'/print'.length), ctx.query, 500);
     const body = data.map((r) => `<tr>${r.map((c) => `<td>${escapeHtml(c)}</td>`).join('')}</tr>`).join('');
     return ok({ html: `<!doctype html><html><head><meta charset="utf-8"><title>${escapeHtml(path)}</title></head><body><table>${body}</table></body></html>` });
   }
+  const built = builtReport(db, settings, t, path, ctx.query);
+  if (built) return ok({ ...pageOf(built.report.rows, ctx.query), totals: built.report.totals, ...built.report.extra } as JsonObject);
   return ok(rows(db, t, path, ctx.query, 15).page);
 }

@@ -33,7 +33,7 @@ export function registerSettings(router: Router, db: Db, settings: SettingsStore
     .add('GET', 'dashboard/stats', (ctx) => ok(dashboard(db, tenantOf(ctx))));
   router.fallback((ctx: RequestContext): Reply => {
     const t = tenantOf(ctx);
-    if (ctx.method === 'GET' && ctx.path.startsWith('reports/')) return reportReply(db, ctx);
+    if (ctx.method === 'GET' && ctx.path.startsWith('reports/')) return reportReply(db, settings, ctx);
     if (ctx.method === 'GET') return ok(settings.has(t, ctx.path) ? settings.get(t, ctx.path) : makePage([], 0, 1, 15));
     if (ctx.method === 'PUT' || ctx.method === 'PATCH') return ok(settings.put(t, ctx.path, ctx.body));
     return ok({ accepted: true, path: ctx.path });

@@ -110,6 +110,9 @@ export const businessRoutes: BusinessRoute[] = [
   route({ path: 'master/units', title: 'Units' }),
   route({ path: 'master/taxes', title: 'Taxes' }),
   route({ path: 'master/parties', title: 'Parties' }),
+  // Until the party form lands, the generic record screen creates and edits parties.
+  route({ path: 'master/parties/create', title: 'New Party', permission: 'parties.create' }),
+  route({ path: 'master/parties/:id/edit', title: 'Edit Party', permission: 'parties.edit' }),
   route({ path: 'master/warehouses', title: 'Warehouses' }),
   route({ path: 'master/variant-attributes', title: 'Variant Attributes' }),
   route({ path: 'inventory/items', title: 'Items' }),

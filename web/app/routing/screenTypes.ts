@@ -1,12 +1,14 @@
 import type { Endpoint, GetPath, ResourceName } from '@api/moduleClients'
 
-export type ColumnKind = 'text' | 'date' | 'datetime' | 'money' | 'number' | 'flag'
+export type ColumnKind = 'text' | 'date' | 'datetime' | 'money' | 'number' | 'flag' | 'status' | 'balance' | 'party'
 
 export interface Column {
   header: string
   /** Candidate fields; the first one a row has is shown. */
   fields: readonly string[]
   kind?: ColumnKind
+  /** The service's `sort_by` name when the list can be sorted on this column. */
+  sortBy?: string
 }
 
 /** Where a screen's rows come from: a registered resource or one listed GET endpoint. */
@@ -38,6 +40,8 @@ export interface ReportVariant {
   /** Export path base when it differs from `path`. */
   exportBase?: string
   exportFormats?: readonly ExportFormat[]
+  /** The variant's own columns, when they differ from the screen's. */
+  columns?: readonly Column[]
 }
 
 export interface ReportScreen {
@@ -45,6 +49,8 @@ export interface ReportScreen {
   variants: readonly ReportVariant[]
   columns?: readonly Column[]
   dates?: boolean
+  /** The report is of one party, chosen on the screen (`party_id`). */
+  party?: boolean
   /** Print preview key (query `report`). */
   print?: boolean
 }

@@ -3,22 +3,23 @@ import type { Column, ExportFormat, ListScreen, RecordScreen, ReportScreen, Scre
 
 // What each generic screen shows, by route name. A page file of the same name takes precedence.
 
-const col = (header: string, fields: string | readonly string[], kind: Column['kind'] = 'text'): Column => ({
+const col = (header: string, fields: string | readonly string[], kind: Column['kind'] = 'text', sortBy?: string): Column => ({
   header,
   fields: typeof fields === 'string' ? [fields] : fields,
   kind,
+  ...(sortBy ? { sortBy } : {}),
 })
 
 const DOCUMENT_COLUMNS: readonly Column[] = [
   col('Number', ['invoice_number', 'order_number', 'quotation_number', 'receipt_number', 'return_number', 'credit_note_number', 'debit_note_number', 'payment_number', 'bill_number', 'number', 'reference']),
-  col('Date', ['invoice_date', 'order_date', 'quotation_date', 'receipt_date', 'return_date', 'bill_date', 'payment_date', 'date', 'created_at'], 'date'),
-  col('Party', ['customer_name', 'vendor_name', 'party_name']),
-  col('Amount', ['bill_amount', 'grand_total', 'total_amount', 'amount', 'total'], 'money'),
-  col('Status', ['status', 'approval_status']),
+  col('Date', ['invoice_date', 'order_date', 'quotation_date', 'receipt_date', 'return_date', 'bill_date', 'payment_date', 'date', 'created_at'], 'date', 'date'),
+  col('Party', ['customer_name', 'vendor_name', 'party_name'], 'party'),
+  col('Amount', ['bill_amount', 'grand_total', 'total_amount', 'amount', 'total'], 'money', 'amount'),
+  col('Status', ['status', 'approval_status'], 'status'),
 ]
 
 const MASTER_COLUMNS: readonly Column[] = [
-  col('Name', ['name', 'title']),
+  col('Name', ['name', 'title'], 'text', 'name'),
   col('Code', ['code', 'short_name', 'sku', 'hsn_code']),
   col('Active', 'is_active', 'flag'),
 ]
@@ -128,17 +129,23 @@ export const screens: Record<string, ScreenSpec> = {
   'master-item-companies': master('master/item-companies'),
   'master-units': master('master/units'),
   'master-taxes': master('master/taxes', [col('Name', 'name'), col('Rate %', 'rate', 'number'), col('Active', 'is_active', 'flag')]),
-  'master-parties': master('master/parties', [
-    col('Name', 'name'),
-    col('Phone', 'phone'),
-    col('GSTIN', 'gstin'),
-    col('Balance', ['balance', 'current_balance'], 'money'),
-    col('Active', 'is_active', 'flag'),
-  ]),
+  'master-parties': {
+    ...master('master/parties', [
+      col('Name', 'name', 'text', 'name'),
+      col('Phone', 'phone'),
+      col('GSTIN', 'gstin'),
+      col('Balance', ['balance', 'current_balance'], 'balance'),
+      col('Active', 'is_active', 'flag'),
+    ]),
+    createRoute: 'master-parties-create',
+    editRoute: 'master-parties-edit',
+  },
+  'master-parties-create': { kind: 'record', source: { resource: 'master/parties' }, mode: 'create', listRoute: 'master-parties' },
+  'master-parties-edit': { kind: 'record', source: { resource: 'master/parties' }, mode: 'edit', listRoute: 'master-parties' },
   'master-warehouses': master('master/warehouses', [col('Name', 'name'), col('Code', 'code'), col('Address', 'address'), col('Active', 'is_active', 'flag')]),
   'master-variant-attributes': master('master/variant-attributes'),
   'inventory-items': master('master/items', [
-    col('Name', 'name'),
+    col('Name', 'name', 'text', 'name'),
     col('SKU', 'sku'),
     col('Category', 'category_name'),
     col('Sale Price', 'sale_price', 'money'),
@@ -238,10 +245,21 @@ export const screens: Record<string, ScreenSpec> = {
     dates: true,
   },
   'reports-accounts-ledger': report('reports/accounts-ledger'),
-  'reports-party-ledger': report('reports/party-ledger', []),
+  'reports-party-ledger': {
+    ...report('reports/party-ledger', [], [
+      col('Date', 'date', 'date'),
+      col('Type', 'type'),
+      col('Number', 'number'),
+      col('Debit', 'debit', 'money'),
+      col('Credit', 'credit', 'money'),
+      col('Balance', 'balance', 'balance'),
+    ]),
+    party: true,
+  },
   'reports-stock-ledger': report('reports/stock-ledger', ALL_EXPORTS, [
-    col('Warehouse', 'warehouse_id'),
-    col('Item', 'item_id'),
+    col('Warehouse', 'warehouse_name'),
+    col('Item', 'item_name'),
+    col('SKU', 'sku'),
     col('Stock', 'current_stock', 'number'),
     col('Reorder Level', 'threshold_qty', 'number'),
   ]),
@@ -249,7 +267,13 @@ export const screens: Record<string, ScreenSpec> = {
   'reports-sales-summary': {
     kind: 'report',
     variants: [{ label: '', path: 'reports/sales-summary/rows', exportBase: 'reports/sales-summary', exportFormats: ALL_EXPORTS }],
-    columns: REPORT_COLUMNS,
+    columns: [
+      col('Date', 'date', 'date'),
+      col('Invoices', 'invoices', 'number'),
+      col('Taxable Value', 'taxable_value', 'money'),
+      col('Tax', 'tax_amount', 'money'),
+      col('Bill Amount', 'bill_amount', 'money'),
+    ],
     dates: true,
     print: true,
   },
@@ -261,13 +285,30 @@ export const screens: Record<string, ScreenSpec> = {
     dates: true,
     print: true,
   },
-  'reports-profit-loss': report('reports/profit-loss', []),
+  'reports-profit-loss': report('reports/profit-loss', [], [col('Head', 'head'), col('Amount', 'amount', 'money')]),
   'reports-receipt-register': report('reports/payment-register/sales'),
   'reports-payment-register': report('reports/payment-register/purchase'),
   'tax-returns': {
     kind: 'report',
     variants: [
-      { label: 'GSTR-1', path: 'reports/gst/gstr1', exportFormats: ALL_EXPORTS },
+      {
+        label: 'GSTR-1',
+        path: 'reports/gst/gstr1',
+        exportFormats: ALL_EXPORTS,
+        columns: [
+          col('Section', 'section'),
+          col('Date', 'date', 'date'),
+          col('Number', 'number'),
+          col('Party', 'party'),
+          col('GSTIN', 'gstin'),
+          col('Place of Supply', 'place_of_supply'),
+          col('Taxable Value', 'taxable_value', 'money'),
+          col('IGST', 'igst', 'money'),
+          col('CGST', 'cgst', 'money'),
+          col('SGST', 'sgst', 'money'),
+          col('Invoice Value', 'invoice_value', 'money'),
+        ],
+      },
       { label: 'GSTR-2', path: 'reports/gst/gstr2', exportFormats: ALL_EXPORTS },
       { label: 'GSTR-3B', path: 'reports/gst/gstr3b', exportFormats: ALL_EXPORTS },
       { label: 'GSTR-9', path: 'reports/gst/gstr9', exportFormats: ALL_EXPORTS },

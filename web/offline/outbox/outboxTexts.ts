@@ -1,5 +1,5 @@
 import type { ToastMessage } from '@shell/toasts'
-import { formatMoney, zonedParts } from '@shell/format'
+import { formatMoney, parseServerTime, zonedParts } from '@shell/format'
 import { isRecord } from '@shell/isRecord'
 import type { OutboxEntry } from './outboxTypes'
 
@@ -61,9 +61,8 @@ export function errorText(error: unknown, fallback: string): string {
 
 /** "YYYY-MM-DD HH:MM:SS" in UTC (the store's capture time) as DD/MM/YYYY, hh:mm AM/PM in the app time zone. */
 export function formatCaptured(createdAt: string): string {
-  const match = /^(\d{4}-\d{2}-\d{2})[ T](\d{2}:\d{2}:\d{2})/.exec(createdAt)
-  const date = match ? new Date(`${match[1]}T${match[2]}Z`) : new Date(Number.NaN)
-  if (Number.isNaN(date.getTime())) return createdAt
+  const date = parseServerTime(createdAt)
+  if (!date) return createdAt
   const p = zonedParts(date)
   const hour = p.hour % 12 === 0 ? 12 : p.hour % 12
   return `${p.day}/${p.month}/${p.year}, ${String(hour).padStart(2, '0')}:${String(p.minute).padStart(2, '0')} ${p.hour < 12 ? 'AM' : 'PM'}`

@@ -1,5 +1,6 @@
-import { formatClock, formatMoney, zonedParts } from '@shell/format'
+import { formatClock, formatMoney, parseServerTime, zonedParts } from '@shell/format'
 import type { Column } from '@app/routing/screenTypes'
+import { fieldLabel } from './fieldLabels'
 
 // How values read on the business screens: dates and times in the app time zone.
 
@@ -10,8 +11,7 @@ function empty(value: DateInput): boolean {
 }
 
 function instant(value: string | number | Date): Date | null {
-  const d = value instanceof Date ? value : new Date(value)
-  return Number.isNaN(d.getTime()) ? null : d
+  return parseServerTime(value)
 }
 
 const CALENDAR_DATE = /^(\d{4})-(\d{2})-(\d{2})$/
@@ -45,6 +45,31 @@ export function displayDateTime(value: DateInput): string {
   return `${displayDate(d)} ${displayTime(d)}`
 }
 
+/** A status code as words: "ACTIVE" → "Active", "partially_paid" → "Partially Paid". */
+export function statusWord(code: string): string {
+  return code
+    .split(/[_\s-]+/)
+    .filter(Boolean)
+    .map((w) => w.charAt(0).toUpperCase() + w.slice(1).toLowerCase())
+    .join(' ')
+}
+
+/** A party balance: what the party owes us is Dr, what we owe the party is Cr. */
+export function drCr(value: number | string): string {
+  const n = Number(value)
+  if (!Number.isFinite(n) || Math.abs(n) < 0.005) return formatMoney(0)
+  return `${formatMoney(Math.abs(n))} ${n > 0 ? 'Dr' : 'Cr'}`
+}
+
+/** "1–15 of 4,448": the rows shown and the total, with Indian digit grouping. */
+export function rangeText(page: number, perPage: number, total: number): string {
+  if (total <= 0) return '0 of 0'
+  const first = (page - 1) * perPage + 1
+  const last = Math.min(page * perPage, total)
+  const group = (n: number) => n.toLocaleString('en-IN')
+  return `${group(first)}–${group(last)} of ${group(total)}`
+}
+
 function firstPresent(row: Record<string, unknown>, fields: readonly string[]): unknown {
   for (const f of fields) {
     const v = row[f]
@@ -64,6 +89,14 @@ export function cellText(row: Record<string, unknown>, column: Column): string {
       return value === undefined ? '' : formatMoney(value as number | string)
     case 'flag':
       return value === undefined ? '' : value === true || value === 1 || value === '1' ? 'Yes' : 'No'
+    case 'status':
+      return value === undefined ? '' : statusWord(String(value))
+    case 'balance':
+      return value === undefined ? '' : drCr(value as number | string)
+    case 'party':
+      if (value !== undefined) return String(value)
+      // A sale without a customer record and without a name is a walk-in.
+      return 'customer_id' in row && (row.customer_id === null || row.customer_id === undefined) ? 'Walk-in' : ''
     default:
       if (value === undefined) return ''
       if (typeof value === 'object') return Array.isArray(value) ? `${value.length} entries` : ''
@@ -71,33 +104,33 @@ export function cellText(row: Record<string, unknown>, column: Column): string {
   }
 }
 
-function headerOf(key: string): string {
-  const words = key.replace(/_id$/, '').split('_').filter(Boolean)
-  return words.map((w) => w.charAt(0).toUpperCase() + w.slice(1)).join(' ')
-}
-
 const HIDDEN_KEYS = new Set(['id', 'tenant_id', 'deleted_at', 'search'])
+const MONEY_KEY = /(amount|total|price|balance|_value$|^mrp$|^fare$|^round_off$)/
+
+function kindOf(key: string, value: unknown): Column['kind'] {
+  if (/_at$/.test(key)) return 'datetime'
+  if (/(^|_)date$/.test(key)) return 'date'
+  if (typeof value === 'boolean') return 'flag'
+  if (MONEY_KEY.test(key) && value !== null && value !== '' && Number.isFinite(Number(value))) return 'money'
+  return 'text'
+}
 
 /** Columns for a screen without a description: the first plain fields of the first row. */
 export function derivedColumns(rows: readonly Record<string, unknown>[], limit = 6): Column[] {
   const first = rows[0]
   if (!first) return []
   return Object.entries(first)
-    .filter(([k, v]) => !HIDDEN_KEYS.has(k) && (v === null || typeof v !== 'object'))
+    .filter(([k, v]) => !HIDDEN_KEYS.has(k) && !k.endsWith('_id') && (v === null || typeof v !== 'object'))
     .slice(0, limit)
-    .map(([k]) => ({
-      header: headerOf(k),
-      fields: [k],
-      kind: /_at$/.test(k) ? 'datetime' : /(^|_)date$/.test(k) ? 'date' : /amount|total|price|balance/.test(k) ? 'money' : 'text',
-    }))
+    .map(([k, v]) => ({ header: fieldLabel(k), fields: [k], kind: kindOf(k, v) }))
 }
 
-/** Every plain field of a record, for the read-only detail view. */
+/**
+ * Every plain field of a record, for the read-only detail view. References show by the name the
+ * record carries beside them; a bare id means nothing to the reader and is left out.
+ */
 export function detailFields(row: Record<string, unknown>): Array<{ label: string; text: string }> {
   return Object.entries(row)
-    .filter(([k, v]) => !HIDDEN_KEYS.has(k) && (v === null || typeof v !== 'object'))
-    .map(([k, v]) => {
-      const kind: Column['kind'] = /_at$/.test(k) ? 'datetime' : /(^|_)date$/.test(k) ? 'date' : typeof v === 'boolean' ? 'flag' : 'text'
-      return { label: headerOf(k), text: cellText(row, { header: k, fields: [k], kind }) || '—' }
-    })
+    .filter(([k, v]) => !HIDDEN_KEYS.has(k) && !k.endsWith('_id') && (v === null || typeof v !== 'object'))
+    .map(([k, v]) => ({ label: fieldLabel(k), text: cellText(row, { header: k, fields: [k], kind: kindOf(k, v) }) || '—' }))
 }

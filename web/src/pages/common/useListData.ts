@@ -1,6 +1,7 @@
 import { onUnmounted, ref, watch } from 'vue'
 import { useRoute } from 'vue-router'
 import { normalizeError } from '@shell/apiError'
+import { useReloadOnReconnect } from '@shell/useReloadOnReconnect'
 import { callEndpoint, getPath, resourceByName } from '@api/moduleClients'
 import type { GetPath } from '@api/moduleClients'
 import { asPaginator } from '@api/resourceClient'
@@ -9,14 +10,32 @@ import type { Source } from '@app/routing/screenTypes'
 
 export const PAGE_SIZES = [15, 25, 50, 100] as const
 
+const PAGINATOR_KEYS = new Set(['data', 'total', 'per_page', 'current_page', 'last_page', 'from', 'to'])
+
+/** What a report answers beside its rows (totals, opening and closing balances…). */
+export function answerMeta(answer: unknown): Row {
+  if (typeof answer !== 'object' || answer === null || Array.isArray(answer)) return {}
+  return Object.fromEntries(Object.entries(answer).filter(([k]) => !PAGINATOR_KEYS.has(k)))
+}
+
+export interface RowsAnswer {
+  page: Paginator<Row>
+  meta: Row
+}
+
 /** Rows of one source or plain GET path, for the generic list and report screens. */
-export function fetchRows(source: Source | { path: GetPath }, params: QueryParams, routeParams: Record<string, unknown>, signal?: AbortSignal): Promise<Paginator<Row>> {
-  if ('path' in source) {
-    return getPath<unknown>(source.path, { params, signal }).then((answer) => asPaginator<Row>(answer))
-  }
-  if ('resource' in source) return resourceByName(source.resource).list(params, signal)
-  const ids = (source.ids ?? []).map((name) => String(routeParams[name] ?? ''))
-  return callEndpoint<unknown>(source.endpoint, { ids, params, signal }).then((answer) => asPaginator<Row>(answer))
+export async function fetchRows(source: Source | { path: GetPath }, params: QueryParams, routeParams: Record<string, unknown>, signal?: AbortSignal): Promise<RowsAnswer> {
+  if ('resource' in source) return { page: await resourceByName(source.resource).list(params, signal), meta: {} }
+  const answer =
+    'path' in source
+      ? await getPath<unknown>(source.path, { params, signal })
+      : await callEndpoint<unknown>(source.endpoint, { ids: (source.ids ?? []).map((name) => String(routeParams[name] ?? '')), params, signal })
+  return { page: asPaginator<Row>(answer), meta: answerMeta(answer) }
+}
+
+export interface ListSort {
+  by: string
+  order: 'asc' | 'desc'
 }
 
 export interface ListFilters {
@@ -37,8 +56,11 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
   // The service refused this list to this user; its "New" would be refused too.
   const forbidden = ref(false)
   const filters = ref<ListFilters>({ search: '', dateFrom: '', dateTo: '' })
+  const sort = ref<ListSort | null>(null)
+  const meta = ref<Row>({})
   let inFlight: AbortController | null = null
   let searchTimer: ReturnType<typeof setTimeout> | null = null
+  const reconnect = useReloadOnReconnect(() => load())
 
   function queryParams(): QueryParams {
     return {
@@ -48,6 +70,7 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
       search: filters.value.search.trim(),
       date_from: filters.value.dateFrom,
       date_to: filters.value.dateTo,
+      ...(sort.value ? { sort_by: sort.value.by, sort_order: sort.value.order } : {}),
     }
   }
 
@@ -60,22 +83,32 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
     try {
       const answer = await fetchRows(source(), queryParams(), route.params, controller.signal)
       if (controller.signal.aborted) return
-      rows.value = answer.data
-      total.value = answer.total
+      rows.value = answer.page.data
+      total.value = answer.page.total
+      meta.value = answer.meta
       forbidden.value = false
+      reconnect.loaded()
     } catch (e) {
       if (controller.signal.aborted) return
       rows.value = []
       total.value = 0
+      meta.value = {}
       const failure = normalizeError(e)
       error.value = failure.message
       forbidden.value = failure.status === 403
+      reconnect.failed(e)
     } finally {
       if (inFlight === controller) {
         inFlight = null
         loading.value = false
       }
     }
+  }
+
+  function setSort(next: ListSort | null): void {
+    sort.value = next
+    page.value = 1
+    void load()
   }
 
   function setPage(first: number, rowsPerPage: number): void {
@@ -106,5 +139,5 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
     if (searchTimer) clearTimeout(searchTimer)
   })
 
-  return { rows, total, page, perPage, loading, error, forbidden, filters, load, setPage, queryParams }
+  return { rows, total, page, perPage, loading, error, forbidden, filters, sort, meta, load, setPage, setSort, queryParams }
 }

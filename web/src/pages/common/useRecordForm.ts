@@ -2,65 +2,40 @@ import { computed, ref } from 'vue'
 import { useRoute, useRouter } from 'vue-router'
 import { normalizeError } from '@shell/apiError'
 import { toast } from '@shell/toasts'
+import { useReloadOnReconnect } from '@shell/useReloadOnReconnect'
 import { callEndpoint, resourceByName } from '@api/moduleClients'
 import type { Row } from '@api/resourceClient'
+import { createFields, editableFields, requestBody } from './recordFields'
+import type { FormField, FormValues, OptionList } from './recordFields'
+import { useFormOptions } from './useFormOptions'
 import type { RecordScreen } from '@app/routing/screenTypes'
 import { useUnsavedChanges } from '@app/tabs/useUnsavedChanges'
-
-export interface FormField {
-  key: string
-  label: string
-  type: 'text' | 'number' | 'date'
-}
-
-const NEW_RECORD_FIELDS: readonly FormField[] = [
-  { key: 'date', label: 'Date', type: 'date' },
-  { key: 'party_name', label: 'Party', type: 'text' },
-  { key: 'reference', label: 'Reference', type: 'text' },
-  { key: 'amount', label: 'Amount', type: 'number' },
-  { key: 'notes', label: 'Notes', type: 'text' },
-]
-
-const READ_ONLY = new Set(['id', 'tenant_id', 'created_at', 'updated_at', 'deleted_at', 'search'])
-
-function labelOf(key: string): string {
-  return key
-    .split('_')
-    .filter(Boolean)
-    .map((w) => w.charAt(0).toUpperCase() + w.slice(1))
-    .join(' ')
-}
-
-/** The editable plain fields of a record. */
-export function editableFields(record: Row): FormField[] {
-  return Object.entries(record)
-    .filter(([k, v]) => !READ_ONLY.has(k) && !k.endsWith('_id') && (typeof v === 'string' || typeof v === 'number'))
-    .map(([k, v]) => ({
-      key: k,
-      label: labelOf(k),
-      type: typeof v === 'number' ? 'number' : /(^|_)date$/.test(k) ? 'date' : 'text',
-    }))
-}
 
 /** Loads, shows and saves one record of a generic record screen. */
 export function useRecordForm(screen: () => RecordScreen) {
   const route = useRoute()
   const router = useRouter()
   const record = ref<Row | null>(null)
-  const values = ref<Record<string, string | number | null>>({})
+  const values = ref<FormValues>({})
   const initial = ref('')
   const loading = ref(false)
   const saving = ref(false)
   const error = ref('')
 
+  const resource = (): string => {
+    const source = screen().source
+    return 'resource' in source ? source.resource : ''
+  }
   const fields = computed<readonly FormField[]>(() =>
-    screen().mode === 'create' ? NEW_RECORD_FIELDS : record.value ? editableFields(record.value) : [],
+    screen().mode === 'create' ? createFields(resource()) : record.value ? editableFields(record.value) : [],
   )
+  const options = useFormOptions(() => fields.value.flatMap((f) => (f.options ? [f.options] : [])) as OptionList[])
   const dirty = computed(() => screen().mode !== 'show' && JSON.stringify(values.value) !== initial.value)
   useUnsavedChanges(dirty)
+  const reconnect = useReloadOnReconnect(() => load())
 
   function reset(from: Row | null): void {
-    const next: Record<string, string | number | null> = {}
+    const next: FormValues = {}
     for (const f of fields.value) {
       const v = from?.[f.key]
       next[f.key] = typeof v === 'string' || typeof v === 'number' ? v : null
@@ -73,6 +48,7 @@ export function useRecordForm(screen: () => RecordScreen) {
     const s = screen()
     if (s.mode === 'create') {
       reset(null)
+      void options.load()
       return
     }
     loading.value = true
@@ -84,8 +60,10 @@ export function useRecordForm(screen: () => RecordScreen) {
           ? await resourceByName(s.source.resource).get(id)
           : await callEndpoint<Row>(s.source.endpoint, { ids: [id] })
       reset(record.value)
+      reconnect.loaded()
     } catch (e) {
       error.value = normalizeError(e).message
+      reconnect.failed(e)
     } finally {
       loading.value = false
     }
@@ -96,7 +74,7 @@ export function useRecordForm(screen: () => RecordScreen) {
     if (!('resource' in s.source) || s.mode === 'show' || saving.value) return
     saving.value = true
     try {
-      const body = Object.fromEntries(Object.entries(values.value).filter(([, v]) => v !== null && v !== ''))
+      const body = requestBody(s.mode, record.value, values.value)
       const client = resourceByName(s.source.resource)
       const saved = s.mode === 'create' ? await client.create(body, crypto.randomUUID()) : await client.update(String(route.params.id), body)
       record.value = saved
@@ -111,5 +89,5 @@ export function useRecordForm(screen: () => RecordScreen) {
     }
   }
 
-  return { record, values, fields, dirty, loading, saving, error, load, save }
+  return { record, values, fields, options: options.lists, dirty, loading, saving, error, load, save }
 }

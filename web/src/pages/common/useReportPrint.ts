@@ -45,7 +45,7 @@ async function printRows(path: GetPath, filters: Record<string, string>): Promis
   const rows: Row[] = []
   let total = 0
   for (let page = 1; page <= PRINT_MAX_PAGES; page += 1) {
-    const answer = await fetchRows({ path }, { ...filters, page, per_page: PRINT_PAGE_SIZE }, {})
+    const answer = (await fetchRows({ path }, { ...filters, page, per_page: PRINT_PAGE_SIZE }, {})).page
     rows.push(...answer.data)
     total = answer.total
     if (page >= answer.last_page || answer.data.length === 0) break

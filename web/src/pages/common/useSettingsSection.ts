@@ -1,12 +1,13 @@
 import { computed, ref } from 'vue'
 import { normalizeError } from '@shell/apiError'
 import { toast } from '@shell/toasts'
+import { useReloadOnReconnect } from '@shell/useReloadOnReconnect'
 import { callEndpoint } from '@api/moduleClients'
 import { asPaginator } from '@api/resourceClient'
 import type { Row } from '@api/resourceClient'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
 import type { SettingsSection } from '@app/routing/screenTypes'
-import { editableFields } from './useRecordForm'
+import { editableFields } from './recordFields'
 import { useUnsavedChanges } from '@app/tabs/useUnsavedChanges'
 
 type Value = string | number | null
@@ -25,6 +26,7 @@ export function useSettingsSection(section: () => SettingsSection) {
   const dirty = computed(() => JSON.stringify(values.value) !== initial.value)
   useUnsavedChanges(dirty)
   const businessSettings = useBusinessSettingsStore()
+  const reconnect = useReloadOnReconnect(() => load())
 
   function reset(from: Row): void {
     const next: Record<string, Value> = {}
@@ -48,8 +50,10 @@ export function useSettingsSection(section: () => SettingsSection) {
         document.value = (typeof answer === 'object' && answer !== null ? answer : {}) as Row
         reset(document.value)
       }
+      reconnect.loaded()
     } catch (e) {
       error.value = normalizeError(e).message
+      reconnect.failed(e)
     } finally {
       loading.value = false
     }

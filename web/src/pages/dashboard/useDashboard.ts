@@ -1,6 +1,7 @@
 import { onMounted, ref } from 'vue'
 import { normalizeError } from '@shell/apiError'
 import { formatMoney } from '@shell/format'
+import { useReloadOnReconnect } from '@shell/useReloadOnReconnect'
 import { dashboardApi } from '@api/moduleClients'
 
 export interface StatCard {
@@ -19,16 +20,23 @@ const CARDS: ReadonlyArray<{ key: string; label: string; money?: boolean }> = [
 export function useDashboard() {
   const cards = ref<StatCard[]>([])
   const error = ref('')
-  onMounted(async () => {
+  const reconnect = useReloadOnReconnect(() => load())
+
+  async function load(): Promise<void> {
+    error.value = ''
     try {
       const stats = await dashboardApi.call<Record<string, unknown>>('GET dashboard/stats')
       cards.value = CARDS.filter((c) => stats && c.key in stats).map((c) => ({
         label: c.label,
         value: c.money ? formatMoney(stats[c.key] as number) : String(stats[c.key] ?? 0),
       }))
+      reconnect.loaded()
     } catch (e) {
       error.value = normalizeError(e).message
+      reconnect.failed(e)
     }
-  })
-  return { cards, error }
+  }
+
+  onMounted(() => void load())
+  return { cards, error, load }
 }

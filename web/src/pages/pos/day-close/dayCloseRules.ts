@@ -1,4 +1,4 @@
-import { formatMoney } from '@shell/format'
+import { formatMoney, parseServerTime } from '@shell/format'
 import { isRecord } from '@shell/isRecord'
 import type { ToastMessage } from '@shell/toasts'
 
@@ -50,13 +50,10 @@ export function dayCloseDescription(drafts: PosDraft[]): string {
   return `${drafts.length} uninvoiced · ${formatMoney(paise / 100)} — match cash, then create invoices`
 }
 
-/** The server's timestamps are UTC text ("YYYY-MM-DD HH:MM:SS[.ffffff]") unless they carry a zone. */
-export function parseServerTime(value: unknown): number | null {
-  if (typeof value !== 'string' || value === '') return null
-  const iso = value.includes('T') ? value : value.replace(' ', 'T')
-  const zoned = /[zZ]|[+-]\d{2}:?\d{2}$/.test(iso) ? iso : `${iso}Z`
-  const t = Date.parse(zoned)
-  return Number.isNaN(t) ? null : t
+/** Milliseconds of a server timestamp (UTC text unless it carries a zone); null when unreadable. */
+export function serverTimeMs(value: unknown): number | null {
+  if (typeof value !== 'string') return null
+  return parseServerTime(value)?.getTime() ?? null
 }
 
 /** Start of the first day (00:00:00.000) to the end of the last (23:59:59.999), on this computer's calendar. */
@@ -75,7 +72,7 @@ export function filterDrafts(drafts: PosDraft[], filters: DraftFilters): PosDraf
     if (party && !draftParty(d).toLowerCase().includes(party)) return false
     if (filters.operator && (d.created_by ?? '') !== filters.operator) return false
     if (start !== null || end !== null) {
-      const t = parseServerTime(d.created_at)
+      const t = serverTimeMs(d.created_at)
       if (t === null) return false
       if (start !== null && t < start) return false
       if (end !== null && t > end) return false

@@ -1,0 +1,125 @@
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import type { JsonObject } from '../src/http/context.js';
+import type { RunningService } from '../src/app.js';
+import { Client, startTestService } from './helpers.js';
+import { gstr1, partyLedger, profitAndLoss, salesSummaryByDay, stockLedger } from '../src/reports/builders.js';
+
+// A small shop in Maharashtra (state 27) in April 2026. Every expected figure below is worked by hand.
+const inv = (f: JsonObject): JsonObject => ({ status: 'ACTIVE', customer_id: null, customer_name: null, receipt_amount: 0, ...f });
+const SALES: JsonObject[] = [
+  inv({ invoice_date: '2026-03-31', invoice_number: 'INV-0', customer_id: 1, customer_name: 'Patil Traders', sales_value: 200, tax_amount: 36, bill_amount: 236 }),
+  inv({ invoice_date: '2026-04-01', invoice_number: 'INV-1', customer_id: 1, customer_name: 'Patil Traders', sales_value: 1000, tax_amount: 180, bill_amount: 1180 }),
+  inv({ invoice_date: '2026-04-01', invoice_number: 'POS-1', sales_value: 500, tax_amount: 25, bill_amount: 525, receipt_amount: 525 }),
+  inv({ invoice_date: '2026-04-02', invoice_number: 'INV-2', customer_id: 2, customer_name: 'Rao Stores', sales_value: 120000, tax_amount: 21600, bill_amount: 141600 }),
+  inv({ invoice_date: '2026-04-02', invoice_number: 'INV-3', customer_id: 3, customer_name: 'Gowda', sales_value: 10000, tax_amount: 1800, bill_amount: 11800, receipt_amount: 11800 }),
+  inv({ invoice_date: '2026-04-03', invoice_number: null, customer_id: 1, status: 'draft', sales_value: 999, tax_amount: 0, bill_amount: 999 }),
+];
+const PARTIES = new Map<number, JsonObject>([
+  [1, { id: 1, name: 'Patil Traders', gstin: '27AAACP1234A1Z5', state_code: '27', opening_balance: 100 }],
+  [2, { id: 2, name: 'Rao Stores', gstin: null, state_code: '29' }],
+  [3, { id: 3, name: 'Gowda', gstin: null, state_code: '29' }],
+]);
+const DOCS = {
+  salesInvoices: SALES,
+  purchaseInvoices: [{ status: 'ACTIVE', invoice_date: '2026-04-02', invoice_number: 'BILL-1', bill_number: 'SUP-77', vendor_id: 4, purchase_value: 50000, tax_amount: 9000, bill_amount: 59000, receipt_amount: 0 }],
+  receipts: [{ receipt_date: '2026-04-05', receipt_number: 'RC-1', customer_id: 1, amount: 500 }],
+  billPayments: [] as JsonObject[],
+  creditNotes: [{ date: '2026-04-06', credit_note_number: 'CN-1', customer_id: 1, amount: 116, status: 'open' }],
+  debitNotes: [{ date: '2026-04-03', debit_note_number: 'DN-1', vendor_id: 4, amount: 1000 }],
+  expenses: [{ expense_date: '2026-04-04', amount: 2500 }, { expense_date: '2026-03-15', amount: 700 }],
+};
+const APRIL = ['2026-04-01', '2026-04-30'] as const;
+
+describe('reports from a small fixture', () => {
+  it('sums the sales by day, leaving drafts and other days out', () => {
+    const r = salesSummaryByDay(SALES, ...APRIL);
+    assert.deepEqual(r.rows, [
+      { date: '2026-04-01', invoices: 2, taxable_value: 1500, tax_amount: 205, bill_amount: 1705 },
+      { date: '2026-04-02', invoices: 2, taxable_value: 130000, tax_amount: 23400, bill_amount: 153400 },
+    ]);
+    assert.deepEqual(r.totals, { invoices: 4, taxable_value: 131500, tax_amount: 23605, bill_amount: 155105 });
+  });
+
+  it('keeps a party ledger with its opening balance and a running balance', () => {
+    const r = partyLedger(PARTIES.get(1)!, DOCS, ...APRIL);
+    // Opening: own opening balance 100 + INV-0 of 31 March 236 = 336 Dr.
+    assert.equal(r.extra?.opening_balance, 336);
+    assert.deepEqual(r.rows, [
+      { date: '2026-04-01', type: 'Sales Invoice', number: 'INV-1', debit: 1180, credit: 0, balance: 1516 },
+      { date: '2026-04-05', type: 'Receipt', number: 'RC-1', debit: 0, credit: 500, balance: 1016 },
+      { date: '2026-04-06', type: 'Credit Note', number: 'CN-1', debit: 0, credit: 116, balance: 900 },
+    ]);
+    assert.deepEqual(r.totals, { debit: 1180, credit: 616, balance: 900 });
+    assert.equal(r.extra?.closing_balance, 900);
+    // A vendor: the bill is a credit (we owe), the debit note a debit.
+    const vendor = partyLedger({ id: 4, name: 'Supplier' }, DOCS, ...APRIL);
+    assert.deepEqual(vendor.rows.map((e) => [e.type, e.debit, e.credit, e.balance]), [['Purchase Bill', 0, 59000, -59000], ['Debit Note', 1000, 0, -58000]]);
+  });
+
+  it('works out profit and loss', () => {
+    const r = profitAndLoss(DOCS, ...APRIL);
+    assert.deepEqual(r.rows.map((x) => [x.head, x.amount]), [
+      ['Sales', 131500], ['Less: Credit Notes', -116], ['Net Sales', 131384],
+      ['Purchases', 50000], ['Less: Debit Notes', -1000], ['Net Purchases', 49000],
+      ['Gross Profit', 82384], ['Expenses', 2500], ['Net Profit', 79884],
+    ]);
+  });
+
+  it('sorts the sales into the GSTR-1 sections with the tax split by place of supply', () => {
+    const r = gstr1(SALES, PARTIES, '27', ...APRIL);
+    assert.deepEqual(r.rows.map((x) => [x.section, x.number, x.place_of_supply, x.taxable_value, x.igst, x.cgst, x.sgst, x.invoice_value]), [
+      ['B2B', 'INV-1', '27', 1000, 0, 90, 90, 1180],
+      ['B2CL', 'INV-2', '29', 120000, 21600, 0, 0, 141600],
+      ['B2CS', '1 invoice', '27', 500, 0, 12.5, 12.5, 525],
+      ['B2CS', '1 invoice', '29', 10000, 1800, 0, 0, 11800],
+    ]);
+    assert.deepEqual(r.totals, { taxable_value: 131500, igst: 23400, cgst: 102.5, sgst: 102.5, invoice_value: 155105 });
+    assert.deepEqual((r.extra?.sections as JsonObject[]).map((s) => [s.section, s.rows, s.invoice_value]), [['B2B', 1, 1180], ['B2CL', 1, 141600], ['B2CS', 2, 12325]]);
+  });
+
+  it('names the items and warehouses of the stock ledger', () => {
+    const r = stockLedger(
+      [{ warehouse_id: 1, item_id: 2, current_stock: 5, threshold_qty: null }, { warehouse_id: 1, item_id: 1, current_stock: 3, threshold_qty: 2 }, { warehouse_id: 2, item_id: 1, current_stock: -1, threshold_qty: null }],
+      new Map([[1, { name: 'Cable', sku: 'C1' }], [2, { name: 'Adapter', sku: 'A1' }]]),
+      new Map([[1, { name: 'Main Store' }], [2, { name: 'Annex' }]]),
+    );
+    assert.deepEqual(r.rows.map((x) => [x.warehouse_name, x.item_name, x.sku, x.current_stock]), [['Annex', 'Cable', 'C1', -1], ['Main Store', 'Adapter', 'A1', 5], ['Main Store', 'Cable', 'C1', 3]]);
+    assert.deepEqual(r.totals, { current_stock: 7 });
+  });
+});
+
+describe('report endpoints', () => {
+  let service: RunningService;
+  let api: Client;
+  before(async () => {
+    service = await startTestService();
+    api = new Client(service.apiUrl);
+    await api.login('owner@merova.test');
+  });
+  after(() => service.close());
+
+  it('answer report rows with their totals, not the invoice list', async () => {
+    const summary = (await api.get('reports/sales-summary/rows?per_page=1000')).body.data;
+    assert.ok(summary.data.length > 1);
+    assert.ok('invoices' in summary.data[0] && !('number' in summary.data[0]), 'one row per day');
+    const invoiceCount = (await api.get('sales/invoices?per_page=1')).body.data.total;
+    assert.equal(summary.totals.invoices, invoiceCount);
+
+    const party = (await api.get('sales/invoices?per_page=50')).body.data.data.find((i: JsonObject) => i.customer_id !== null).customer_id;
+    const ledger = (await api.get(`reports/party-ledger/${party}?per_page=1000`)).body.data;
+    const last = ledger.data[ledger.data.length - 1];
+    assert.equal(ledger.closing_balance, last.balance);
+    assert.equal((await api.get(`reports/party-ledger?party_id=${party}&per_page=1000`)).body.data.closing_balance, ledger.closing_balance);
+    assert.equal((await api.get('reports/party-ledger/999999')).status, 404);
+
+    const gst = (await api.get('reports/gst/gstr1?per_page=1000')).body.data;
+    assert.deepEqual(gst.sections.map((x: JsonObject) => x.section), ['B2B', 'B2CL', 'B2CS']);
+    const stock = (await api.get('reports/stock-ledger')).body.data;
+    assert.ok(stock.data[0].item_name && stock.data[0].warehouse_name);
+    const pl = (await api.get('reports/profit-loss')).body.data;
+    assert.equal(pl.data[pl.data.length - 1].head, 'Net Profit');
+    const csvFile = (await api.get('reports/profit-loss/export')).body.toString();
+    assert.match(csvFile, /^Head,Amount\r\nSales,/);
+  });
+});

@@ -1,0 +1,235 @@
+import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
+import { mkdtempSync, rmSync } from 'node:fs'
+import { join } from 'node:path'
+import type { Page } from 'playwright-core'
+import { signIn } from './harness/appPage'
+import { launchBrowser } from './harness/browser'
+import type { BrowserSession } from './harness/browser'
+import { DEMO_PASSWORD, clearFaults, injectFault } from './harness/demoService'
+import { SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
+import { freeLoopbackPort } from './harness/ports'
+import { startService } from './harness/service'
+import type { RunningService } from './harness/service'
+import { serveStatic } from './harness/staticServer'
+import { retargetBuild } from './harness/webBuild'
+
+// The generic business screens in browser mode, as a shop's staff meet them.
+
+if (!serviceAvailable()) console.warn(`[e2e] skipping screen tests: ${SKIP_NO_SERVICE}`)
+
+const CASHIER_EMAIL = process.env.MEROVA_DEMO_CASHIER_EMAIL ?? 'cashier@merova.test'
+
+async function signInAs(page: Page, origin: string, email: string): Promise<void> {
+  await page.goto(`${origin}/login`)
+  await page.getByLabel('Email').fill(email)
+  await page.locator('#login-password').fill(DEMO_PASSWORD)
+  await page.getByRole('button', { name: 'Sign in' }).click()
+  await page.getByTestId('signed-in-as').waitFor()
+}
+
+const table = (page: Page) => page.getByTestId('rows-table')
+// A row of data, not the "No records found." row.
+const firstCell = (page: Page) => table(page).locator('tbody tr:not(.p-datatable-empty-message)').first().locator('td').first()
+
+describe('a list after the service went away and came back', () => {
+  // A service of this file's own, in a database file, so it can be stopped and started again; the
+  // page comes from a static server that stays up meanwhile.
+  let service: RunningService | null = null
+  let site: { origin: string; close(): Promise<void> }
+  let browser: BrowserSession
+  let page: Page
+  let dist = ''
+  let dbDir = ''
+  let port = 0
+
+  const serviceArgs = () => ['--db', join(dbDir, 'demo.db')]
+
+  beforeEach(async (context) => {
+    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+    port = await freeLoopbackPort()
+    dist = mkdtempSync(join(tmpRoot, 'dist-screens-'))
+    retargetBuild(inject('distDir'), new URL(inject('apiUrl')).origin, `http://127.0.0.1:${port}`, dist)
+    dbDir = mkdtempSync(join(tmpRoot, 'service-db-'))
+    service = await startService(port, dist, serviceArgs())
+    site = await serveStatic(dist)
+    browser = await launchBrowser()
+    page = await browser.context.newPage()
+  })
+
+  afterEach(async () => {
+    await browser?.close()
+    await service?.stop()
+    service = null
+    await site?.close()
+    if (dist) rmSync(dist, { recursive: true, force: true })
+    if (dbDir) rmSync(dbDir, { recursive: true, force: true })
+  })
+
+  it('reloads the page the user asked for once the connection is back', { timeout: 180_000 }, async () => {
+    await signIn(page, site.origin)
+    await page.goto(`${site.origin}/master/parties`)
+    await firstCell(page).waitFor()
+    const firstPage = await firstCell(page).innerText()
+
+    await service!.stop()
+    service = null
+    await table(page).locator('.p-paginator-next').click()
+    const overlay = page.getByRole('alertdialog')
+    await overlay.getByText('Connection lost').waitFor()
+    await page.getByTestId('load-error').waitFor({ state: 'attached' })
+
+    service = await startService(port, dist, serviceArgs())
+    await overlay.getByRole('button', { name: 'Try now' }).click()
+    await overlay.waitFor({ state: 'detached' })
+    await page.getByTestId('load-error').waitFor({ state: 'detached' })
+    await firstCell(page).waitFor()
+    expect(await firstCell(page).innerText()).not.toBe(firstPage)
+    expect(await table(page).locator('.p-paginator-page-selected').innerText()).toBe('2')
+  })
+})
+
+describe('generic screens against the shared demo service', () => {
+  const origin = inject('serviceOrigin')
+  let browser: BrowserSession
+  let page: Page
+
+  beforeEach(async (context) => {
+    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+    await clearFaults(origin)
+    browser = await launchBrowser()
+    page = await browser.context.newPage()
+  })
+
+  afterEach(async () => {
+    await browser?.close()
+    if (serviceAvailable()) await clearFaults(origin)
+  })
+
+  it('the generic invoice editor saves and offers no computed or audit fields', async () => {
+    await signIn(page, origin)
+    await page.goto(`${origin}/sales/invoices`)
+    await firstCell(page).click()
+    const drawer = page.locator('.detail-drawer')
+    const detail = drawer.getByTestId('record-detail')
+    await detail.waitFor()
+    const detailText = await detail.innerText()
+    expect(detailText).not.toMatch(/\bCustomer\s+\d+\b/)
+    expect(detailText).toMatch(/Bill Amount\s+Rs [\d,]+\.\d\d/)
+    await drawer.getByRole('button', { name: 'Open' }).click()
+    await page.waitForURL(/\/sales\/invoices\/\d+\/edit$/)
+    const form = page.locator('form.record__form')
+    await form.getByLabel('Notes').waitFor()
+    const labels = await form.locator('label').allInnerTexts()
+    for (const computed of ['Grand Total', 'Bill Amount', 'Status', 'Created By', 'Invoice No.', 'Warehouse']) expect(labels).not.toContain(computed)
+    await form.getByLabel('Notes').fill(`edited ${Date.now()}`)
+    await form.getByRole('button', { name: 'Save' }).click()
+    await page.getByText('Your changes were saved.').waitFor()
+  })
+
+  it('lists count their rows, sort where the service can, and speak in words', async () => {
+    await signIn(page, origin)
+    await page.goto(`${origin}/sales/invoices`)
+    await firstCell(page).waitFor()
+    expect(await page.getByTestId('rows-range').innerText()).toMatch(/^1–15 of \d{1,3}(,\d{2})*(,\d{3})?$/)
+    const statuses = await table(page).locator('tbody tr td:nth-child(5)').allInnerTexts()
+    expect(statuses).toContain('Active')
+    expect(statuses).not.toContain('ACTIVE')
+    const sorted = page.waitForRequest((r) => r.url().includes('/api/sales/invoices?') && r.url().includes('sort_by=amount') && r.url().includes('sort_order=asc'))
+    await table(page).getByRole('columnheader', { name: 'Amount' }).click()
+    await sorted
+    await expect.poll(async () => {
+      const amounts = (await table(page).locator('tbody tr td:nth-child(4)').allInnerTexts()).map((t) => Number(t.replace(/[^\d.]/g, '')))
+      return amounts.length > 1 && amounts.every((a, i) => i === 0 || amounts[i - 1] <= a)
+    }).toBe(true)
+
+    await page.goto(`${origin}/master/parties`)
+    await firstCell(page).waitFor()
+    const balances = await table(page).locator('tbody tr td:nth-child(4)').allInnerTexts()
+    expect(balances.every((b) => /^Rs [\d,]+\.\d\d( Dr| Cr)?$/.test(b))).toBe(true)
+    expect(balances.some((b) => b.endsWith(' Dr'))).toBe(true)
+    const name = `Counter Party ${Date.now()}`
+    await page.getByRole('button', { name: 'New' }).click()
+    await page.waitForURL(/\/master\/parties\/create$/)
+    await page.getByLabel('Name').fill(name)
+    await page.getByRole('button', { name: 'Create' }).click()
+    await page.waitForURL(/\/master\/parties$/)
+    await page.getByPlaceholder(/Search/).fill(name)
+    await table(page).getByText(name).click()
+    await page.locator('.detail-drawer').getByRole('button', { name: 'Open' }).click()
+    await page.waitForURL(/\/master\/parties\/\d+\/edit$/)
+    await expect.poll(() => page.getByLabel('Name').inputValue()).toBe(name)
+  })
+
+  it('report screens show the report\'s own rows and its totals row', async () => {
+    await signIn(page, origin)
+    await page.goto(`${origin}/reports/sales-summary`)
+    await firstCell(page).waitFor()
+    const headers = await table(page).locator('thead th').allInnerTexts()
+    expect(headers.map((h) => h.trim())).toEqual(['Date', 'Invoices', 'Taxable Value', 'Tax', 'Bill Amount'])
+    await expect.poll(() => page.getByTestId('total-Date').innerText()).toBe('Total')
+    expect(await page.getByTestId('total-Bill Amount').innerText()).toMatch(/^Rs [\d,]+\.\d\d$/)
+
+    await page.goto(`${origin}/reports/party-ledger`)
+    await page.getByText('Choose a party to see its ledger.').waitFor()
+    await page.getByTestId('report-party').click()
+    await page.getByRole('option').first().click()
+    const balances = page.getByTestId('report-balances')
+    await balances.waitFor()
+    expect(await balances.innerText()).toMatch(/Opening balance: Rs [\d,]+\.\d\d( Dr| Cr)?\s+Closing balance: Rs [\d,]+\.\d\d( Dr| Cr)?/)
+    await expect.poll(() => page.getByTestId('total-Debit').innerText()).toMatch(/^Rs [\d,]+\.\d\d$/)
+
+    await page.goto(`${origin}/reports/stock-ledger`)
+    await firstCell(page).waitFor()
+    expect(await firstCell(page).innerText()).not.toMatch(/^\d+$/)
+  })
+
+  it('a list whose load was refused offers "Retry"', async () => {
+    await signIn(page, origin)
+    await injectFault(origin, { path: 'master/warehouses', status: 422, count: 1 })
+    await page.goto(`${origin}/master/warehouses`)
+    const failure = page.getByTestId('load-error')
+    await failure.waitFor()
+    await failure.getByRole('button', { name: 'Retry' }).click()
+    await failure.waitFor({ state: 'detached' })
+    await firstCell(page).waitFor()
+  })
+})
+
+describe('the home page by role', () => {
+  const origin = inject('serviceOrigin')
+  let browser: BrowserSession
+  let page: Page
+
+  beforeEach(async (context) => {
+    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+    browser = await launchBrowser()
+    page = await browser.context.newPage()
+  })
+
+  afterEach(async () => {
+    await browser?.close()
+  })
+
+  it('a cashier lands on the screens they may open, the POS first, and never sees the totals', async () => {
+    const statsCalls: string[] = []
+    page.on('request', (r) => {
+      if (r.url().includes('/api/dashboard/')) statsCalls.push(r.url())
+    })
+    await signInAs(page, origin, CASHIER_EMAIL)
+    await page.goto(`${origin}/`)
+    const landing = page.getByTestId('staff-landing')
+    await landing.waitFor()
+    await expect.poll(() => landing.getByRole('link').first().innerText()).toContain('POS Terminal')
+    expect(await page.getByText("Today's Sales").count()).toBe(0)
+    expect(statsCalls).toEqual([])
+    await landing.getByRole('link', { name: /Parties/ }).click()
+    await page.waitForURL(/\/master\/parties$/)
+  })
+
+  it('the owner still sees the totals', async () => {
+    await signIn(page, origin)
+    await page.goto(`${origin}/`)
+    await page.getByTestId('dashboard-stats').getByText("Today's Sales").waitFor()
+    expect(await page.getByTestId('staff-landing').count()).toBe(0)
+  })
+})
