@@ -393,3 +393,37 @@ export function serverFieldErrors(errors: Record<string, string[]> | undefined):
 export function itemRequestBody(item: ItemDraft, choices: UnitChoices): ItemBody {
   return cleanItem({ ...item, ...deriveUnits(item.units.filter((u) => u.unit_id !== null), choices) })
 }
+
+/** A loaded item as the form edits it; fields the server left out keep the new-item defaults. */
+export function draftOf(row: Record<string, unknown>): ItemDraft {
+  const draft = newItem()
+  const out = draft as unknown as Record<string, unknown>
+  for (const key of Object.keys(draft)) {
+    const value = row[key]
+    if (value === undefined) continue
+    if (typeof out[key] === 'string') out[key] = typeof value === 'string' ? value : ''
+    else out[key] = value
+  }
+  if (!Array.isArray(row.units) || row.units.length === 0) {
+    draft.units = typeof row.unit_id === 'number' ? [{ unit_id: row.unit_id, conversion_rate: 1, is_base: true, sort_order: 0 }] : newItem().units
+  } else {
+    draft.units = (row.units as Record<string, unknown>[]).map((u, i) => ({
+      unit_id: typeof u.unit_id === 'number' ? u.unit_id : typeof u.id === 'number' ? u.id : null,
+      conversion_rate: u.conversion_rate === null || u.conversion_rate === undefined ? 1 : Number(u.conversion_rate),
+      is_base: u.is_base === true,
+      sort_order: i,
+    }))
+  }
+  if (!Array.isArray(draft.prices)) draft.prices = []
+  if (!Array.isArray(draft.warehouse_items)) draft.warehouse_items = []
+  return draft
+}
+
+/** Stored images of a loaded item. */
+export function storedImages(row: Record<string, unknown>): ImageEntry[] {
+  const images = Array.isArray(row.images) ? (row.images as Record<string, unknown>[]) : []
+  return images.map((i) => ({
+    key: `stored-${String(i.id)}`, source: 'stored', assetId: Number(i.id), url: typeof i.url === 'string' ? i.url : undefined,
+    is_pos_image: i.is_pos_image === true, is_primary: i.is_primary === true,
+  }))
+}
