@@ -52,7 +52,8 @@ export const itemClient = {
     form.append('image', file)
     form.append('is_pos_image', flags.is_pos_image ? '1' : '0')
     form.append('is_primary', flags.is_primary ? '1' : '0')
-    return inventoryApi.call('POST master/items/{id}/images', { ids: [id], data: form })
+    // A JSON content type would make the client flatten the form; the browser sets the boundary.
+    return inventoryApi.call('POST master/items/{id}/images', { ids: [id], data: form, headers: { 'Content-Type': 'multipart/form-data' } })
   },
   attachImage: (id: number, mediaId: number, flags: ImageFlags): Promise<unknown> =>
     inventoryApi.call('POST master/items/{id}/images/attach', { ids: [id], data: { media_id: mediaId, ...flags } }),
