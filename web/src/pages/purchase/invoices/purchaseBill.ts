@@ -353,3 +353,29 @@ export function billFromStored(bill: Raw, items: ReadonlyMap<number, PurchaseIte
 
 export const hasTdsOrTcs = (form: BillForm): boolean =>
   [form.tds_rate, form.tds_amount, form.tcs_rate, form.tcs_amount].some((v) => v !== null) || !!form.tds_section
+
+/** After a failed save the key is kept only for a 409, so that the retry is the same request. */
+export const keepKeyAfterFailure = (status: number | undefined): boolean => status === 409
+
+export const BILL_TEXTS = {
+  validationTitle: 'Validation',
+  validation: 'Please fix the highlighted errors',
+  savedTitle: 'Bill Created',
+  savedLine: 'You can print, create a new bill, or view all bills.',
+  updatedTitle: 'Updated',
+  updated: 'Bill updated successfully',
+  saveFailedTitle: 'Save Failed',
+  saveFailed: 'Failed to save bill',
+  loadFailedTitle: 'Load Failed',
+  loadFailed: 'Failed to load invoice',
+  copyFailedTitle: 'Copy Failed',
+  copyFailed: 'Failed to load bill for copying',
+  itemHint: 'Search or type item name…',
+  itemDisabledHint: 'Select supplier & warehouse first',
+  notAvailableTitle: 'Not available',
+  notFoundTitle: 'Not found',
+  taxSetupParty: 'The selected party has no state configured. GST type cannot be determined — defaulting to CGST+SGST (assumed intra-state).',
+} as const
+
+export const notAvailableText = (code: string): string => `"${code}" isn't in the item list`
+export const notFoundText = (code: string): string => `No item matches "${code}"`
