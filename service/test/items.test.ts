@@ -60,6 +60,23 @@ describe('item master writes', () => {
     assert.equal(await stockOf(item.id), 27);
   });
 
+  it('stores a purchase bill with the form\'s totals: inclusive and exclusive lines, fare and round-off', async () => {
+    const tax = (rate: number): number => options.taxes.find((t: { rate: number }) => t.rate === rate).id;
+    const incl = (await api.call('POST', 'master/items', { body: itemBody({ is_tax_inclusive: true, tax_id: tax(18) }) })).body.data;
+    const excl = (await api.call('POST', 'master/items', { body: itemBody({ tax_id: tax(12) }) })).body.data;
+    const bill = await api.call('POST', 'purchase/invoices', {
+      body: {
+        vendor_id: options.vendors[0].id, warehouse_id: options.warehouses[0].id, invoice_date: '2026-12-10', fare: 25.5, round_off: -0.49,
+        tds_section: '194Q', tds_rate: 0.1, tds_amount: 0.22,
+        items: [{ item_id: incl.id, unit_id: base, quantity: 2, unit_price: 59, tax_id: tax(18) }, { item_id: excl.id, unit_id: base, quantity: 3, unit_price: 33.33, tax_id: tax(12) }],
+      },
+    });
+    assert.equal(bill.status, 201);
+    // 118 with 18 inside; 99.99 with 11.9988 on top; 217.99 + 11.9988 + 25.50 − 0.49 = 254.9988 → 255.00.
+    const { purchase_value, tax_amount, fare, round_off, bill_amount, tds_amount } = bill.body.data;
+    assert.deepEqual({ purchase_value, tax_amount, fare, round_off, bill_amount, tds_amount }, { purchase_value: 217.99, tax_amount: 30, fare: 25.5, round_off: -0.49, bill_amount: 255, tds_amount: 0.22 });
+  });
+
   it('refuses items that break the unit and price rules', async () => {
     const cases: Array<[string, Record<string, unknown>, string]> = [
       ['duplicate unit', { units: [{ unit_id: base, conversion_rate: 1, is_base: true }, { unit_id: big, conversion_rate: 10, is_base: false }, { unit_id: big, conversion_rate: 12, is_base: false }] }, 'units.2.unit_id'],
