@@ -53,6 +53,8 @@ describe('item master writes', () => {
     });
     assert.equal(bill.status, 201);
     assert.equal(await stockOf(item.id), 5 + 10 + 12);
+    const listed = (await api.get(`master/inventory/warehouse-items?search=${encodeURIComponent(item.name)}`)).body.data.data;
+    assert.deepEqual(listed.map((r: { warehouse_name: string; current_stock: number }) => [r.warehouse_name, r.current_stock]), [[options.warehouses[0].name, 27]]);
     // Editing an item does not reset the stock it has.
     const updated = await api.call('PUT', `master/items/${item.id}`, { body: { ...itemBody(), name: 'Renamed pen' } });
     assert.equal(updated.status, 200);
