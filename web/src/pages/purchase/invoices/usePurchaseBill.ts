@@ -42,7 +42,8 @@ export function usePurchaseBill(client: PurchaseBillClient) {
   const supplierWithoutState = computed(() => supplier.value !== null && !supplier.value.state_code)
 
   // The round-off follows the automatic one whenever that changes, also while a bill loads.
-  watch(() => totals.value.autoRoundOff, (auto) => (form.value.round_off = auto))
+  // Synchronous, so that a save right after a change never sends the previous round-off.
+  watch(() => totals.value.autoRoundOff, (auto) => (form.value.round_off = auto), { flush: 'sync' })
   watch(form, () => {
     if (!filling) dirty.value = true
   }, { deep: true })
