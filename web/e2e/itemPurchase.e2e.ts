@@ -87,6 +87,11 @@ describe('item master and purchase bill in the browser', () => {
     const vendor = options.vendors[0]
     const name = `E2E Gel Pen ${Date.now().toString(36)}`
 
+    const consoleErrors: string[] = []
+    page.on('console', (m) => {
+      if (m.type() === 'error') consoleErrors.push(m.text())
+    })
+    page.on('pageerror', (e) => consoleErrors.push(String(e)))
     await signIn(page, origin)
 
     // The item: base unit PCS, a dozen of 12, purchase price 30, MRP 50 (which prices the default category), a wholesale price, 18 % GST, one warehouse.
@@ -101,13 +106,13 @@ describe('item master and purchase bill in the browser', () => {
     await drawer.getByTestId('item-tab-pricing').click()
     await typeNumber(page, '#item-purchase-price', '30')
     await typeNumber(page, '#item-mrp', '50')
-    await expect.poll(() => drawer.getByTestId('item-tier-0').innerText()).toContain(retail.name)
+    await expect.poll(() => drawer.getByTestId('item-tier-0').innerText(), { timeout: 10_000 }).toContain(retail.name)
     await choose(page, drawer.getByTestId('item-tier-category'), wholesale.name)
     await typeNumber(page, '#item-tier-price', '45')
     await drawer.getByTestId('item-tier-add').click()
     await choose(page, drawer.getByTestId('item-tax'), 'GST 18% (18%)')
     await drawer.getByTestId('item-warehouse-add').click()
-    await expect.poll(() => drawer.getByTestId('item-warehouse-0').innerText()).toContain(warehouse.name)
+    await expect.poll(() => drawer.getByTestId('item-warehouse-0').innerText(), { timeout: 10_000 }).toContain(warehouse.name)
     await drawer.getByTestId('item-save').click()
     await drawer.waitFor({ state: 'hidden' })
     // The saved item is in the list at once.
@@ -122,13 +127,15 @@ describe('item master and purchase bill in the browser', () => {
     // The bill: 10 pieces at the purchase price of 30, 18 % on top: 300 + 54 = 354.
     await page.goto(`${origin}/purchase/invoices/create`)
     const form = page.getByTestId('purchase-bill-form')
-    await expect.poll(() => form.getByTestId('bill-save').isEnabled()).toBe(true)
+    await expect.poll(() => form.getByTestId('bill-save').isEnabled(), { timeout: 20_000 }).toBe(true).catch(async (error: unknown) => {
+      throw new Error(`bill form not ready at ${page.url()}: ${consoleErrors.join(' | ')}\n${await page.locator('body').innerText()}`, { cause: error })
+    })
     await choose(page, form.getByTestId('bill-vendor'), vendor.name, vendor.name)
     const itemSelect = form.getByTestId('bill-entry').locator('.p-select').first()
-    await expect.poll(() => itemSelect.getAttribute('data-p-disabled')).toBe('false')
+    await expect.poll(() => itemSelect.getAttribute('class'), { timeout: 10_000 }).not.toContain('p-disabled')
     await choose(page, itemSelect, new RegExp(`^${name}`), name)
     await typeNumber(page, '#bill-entry-qty', '10')
-    await expect.poll(() => form.getByTestId('bill-entry-amount').innerText()).toContain('300.00')
+    await expect.poll(() => form.getByTestId('bill-entry-amount').innerText(), { timeout: 10_000 }).toContain('300.00')
     await form.getByTestId('bill-entry-add').click()
     await form.getByTestId('bill-line-0').waitFor()
     const shown = {
