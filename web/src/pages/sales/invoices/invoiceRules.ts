@@ -123,8 +123,8 @@ export function creditGuard(c: CreditFacts): string | null {
 
 export interface DateLimitUser {
   is_owner: boolean
-  back_date_limit: number | string | null
-  future_date_limit: number | string | null
+  back_date_limit?: number | string | null
+  future_date_limit?: number | string | null
 }
 
 function addDays(iso: string, days: number): string {
@@ -133,8 +133,8 @@ function addDays(iso: string, days: number): string {
   return date.toISOString().slice(0, 10)
 }
 
-const limitOf = (v: number | string | null): number | null => {
-  if (v === null || v === '') return null
+const limitOf = (v: number | string | null | undefined): number | null => {
+  if (v === null || v === undefined || v === '') return null
   const n = Number(v)
   return Number.isFinite(n) && n >= 0 ? n : null
 }
