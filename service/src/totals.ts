@@ -29,11 +29,12 @@ export function lineTax(l: TaxedLine): number {
  */
 export function invoiceTotals(
   lines: TaxedLine[],
-  opts: { discountType?: string | null; discountValue?: number | null; fare?: number | null; roundOff?: number | null } = {},
+  opts: { discountType?: string | null; discountValue?: number | null; fare?: number | null; roundOff?: number | null; zeroTax?: boolean } = {},
 ): Totals {
   const subtotal = lines.reduce((s, l) => s + l.quantity * l.unit_price, 0);
-  const allTax = lines.reduce((s, l) => s + lineTax(l), 0);
-  const exclTax = lines.filter((l) => !l.is_tax_inclusive).reduce((s, l) => s + lineTax(l), 0);
+  // An export under bond (without payment of tax) charges no tax whatever the lines carry.
+  const allTax = opts.zeroTax ? 0 : lines.reduce((s, l) => s + lineTax(l), 0);
+  const exclTax = opts.zeroTax ? 0 : lines.filter((l) => !l.is_tax_inclusive).reduce((s, l) => s + lineTax(l), 0);
   const value = opts.discountValue ?? 0;
   let discount = 0;
   if (opts.discountType && value > 0 && subtotal > 0) {
