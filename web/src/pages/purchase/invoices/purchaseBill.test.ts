@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import {
   balanceLine, billRequestBody, billTotals, changeLineItem, changeLineUnit, defaultPaymentMethod, fillFromCopy, fillFromOrder, lineFor, newBill,
-  purchaseItemOption, validateBill, withTax,
+  purchaseItemOptions, validateBill, withTax,
 } from './purchaseBill'
 import type { BillForm, BillLine, PurchaseItemOption, TaxOption } from './purchaseBill'
 
@@ -13,6 +13,9 @@ const TAXES: TaxOption[] = [
 
 const line = (quantity: number, price: number, taxId: number | null, inclusive: boolean, itemId: number | null = 7): BillLine =>
   withTax({ item_id: itemId, unit_id: 1, quantity, unit_price: price, conversion_rate: 1, tax_id: taxId, tax_rate: null, tax_amount: 0, is_tax_inclusive: inclusive }, TAXES)
+
+const UNITS = [{ id: 1, name: 'Pieces', short_name: 'PCS' }, { id: 2, name: 'Box', short_name: 'BOX' }, { id: 3, name: 'Dozen', short_name: 'DOZ' }]
+const purchaseItemOption = (raw: Record<string, unknown>, taxes: TaxOption[]): PurchaseItemOption => purchaseItemOptions([raw], UNITS, taxes.map((t) => ({ ...t })))[0]
 
 const bill = (patch: Partial<BillForm>): BillForm => ({ ...newBill('2026-12-16', 1), vendor_id: 40, payment_method_id: 3, ...patch })
 
@@ -119,7 +122,7 @@ describe('items on the purchase side', () => {
 
   it('an item without a unit list offers its base unit then its secondary unit', () => {
     const item = purchaseItemOption({ id: 8, name: 'Rice', unit_id: 5, secondary_unit_id: 6, conversion_rate: 25 }, TAXES)
-    expect(item.units).toEqual([{ unit_id: 5, name: '', conversion_rate: 1 }, { unit_id: 6, name: '', conversion_rate: 25 }])
+    expect(item.units).toEqual([{ unit_id: 5, name: 'Unit 5', conversion_rate: 1 }, { unit_id: 6, name: 'Unit 6', conversion_rate: 25 }])
   })
 
   it('without a purchase price an MRP of 40 in a unit of 12 gives the rate 480; a unit change rescales', () => {

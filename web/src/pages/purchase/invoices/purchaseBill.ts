@@ -1,8 +1,12 @@
 // The purchase bill's own rules: supplier side, purchase-price defaults, totals without a bill
 // discount, TDS / TCS (sent as entered), the request body and validation. The line and tax
 // arithmetic is the documents' shared one.
+import { itemRecordSchema } from '@pages/common/documents/documentSchemas'
+import type { TaxRecord, UnitRecord } from '@pages/common/documents/documentSchemas'
+import { buildItemOption, lineDefaults } from '@pages/common/documents/itemOptions'
+import type { ItemOption, ItemOptionRules, ItemTaxOption } from '@pages/common/documents/itemOptions'
 import {
-  balanceAfterPayment, conversionRateOf, lineAmount, lineTax, netTotal, num, rescaleUnitPrice, round2, totalsWithoutBillDiscount, unitPriceFor,
+  balanceAfterPayment, conversionRateOf, lineAmount, lineTax, netTotal, num, rescaleUnitPrice, round2, totalsWithoutBillDiscount,
 } from '@pages/common/documents/lineTotals'
 
 export interface PaymentMethod {
@@ -17,30 +21,11 @@ export interface PaymentMethod {
   account_number?: string | null
 }
 
-export interface UnitOption {
-  unit_id: number
-  name: string
-  conversion_rate: number
-}
+export type TaxOption = ItemTaxOption
+export type PurchaseItemOption = ItemOption
 
-export interface TaxOption {
-  id: number
-  name: string
-  rate: number
-}
-
-export interface PurchaseItemOption {
-  id: number
-  name: string
-  sku: string | null
-  barcode: string | null
-  is_active: boolean
-  units: UnitOption[]
-  taxes: TaxOption[]
-  is_tax_inclusive: boolean
-  purchase_price: number | null
-  mrp: number | null
-}
+/** The purchase side leads with the default purchase unit and offers the item's own tax alone when it has one. */
+export const PURCHASE_ITEM_RULES: ItemOptionRules = { leadingUnit: 'purchase', taxes: 'own-only' }
 
 export interface BillLine {
   item_id: number | null
@@ -107,42 +92,14 @@ export const isCreditMethod = (m: PaymentMethod | null | undefined): boolean => 
 
 type Raw = Record<string, unknown>
 const idOf = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : typeof v === 'string' && v.trim() !== '' && Number.isFinite(Number(v)) ? Number(v) : null)
-const numOrNull = (v: unknown): number | null => {
-  const n = idOf(v)
-  return n === null ? null : n
-}
+const numOrNull = idOf
 
-/**
- * An item as the purchase side offers it: its default purchase unit first, then the base unit, then
- * the rest; its own tax alone when it has one, else every tax.
- */
-export function purchaseItemOption(raw: Raw, allTaxes: readonly TaxOption[]): PurchaseItemOption {
-  const rows = Array.isArray(raw.units) ? (raw.units as Raw[]) : []
-  let units: Array<UnitOption & { is_base: boolean }> = rows
-    .map((u) => ({ unit_id: idOf(u.unit_id) ?? idOf(u.id) ?? 0, name: String(u.name ?? u.short_name ?? ''), conversion_rate: conversionRateOf(numOrNull(u.conversion_rate)), is_base: u.is_base === true }))
-    .filter((u) => u.unit_id > 0)
-  if (units.length === 0) {
-    const base = idOf(raw.unit_id) ?? idOf(raw.base_unit_id)
-    if (base !== null) units.push({ unit_id: base, name: String(raw.unit_name ?? ''), conversion_rate: 1, is_base: true })
-    const secondary = idOf(raw.secondary_unit_id)
-    if (secondary !== null && secondary !== base) units.push({ unit_id: secondary, name: String(raw.secondary_unit_name ?? ''), conversion_rate: conversionRateOf(numOrNull(raw.conversion_rate)), is_base: false })
-  }
-  const preferred = idOf(raw.default_purchase_unit_id)
-  const rank = (u: { unit_id: number; is_base: boolean }): number => (u.unit_id === preferred ? 0 : u.is_base ? 1 : 2)
-  units = [...units].sort((a, b) => rank(a) - rank(b))
-  const own = allTaxes.find((t) => t.id === idOf(raw.tax_id))
-  return {
-    id: idOf(raw.id) ?? 0,
-    name: String(raw.name ?? ''),
-    sku: typeof raw.sku === 'string' ? raw.sku : null,
-    barcode: typeof raw.barcode === 'string' ? raw.barcode : null,
-    is_active: raw.is_active !== false,
-    units: units.map(({ unit_id, name, conversion_rate }) => ({ unit_id, name, conversion_rate })),
-    taxes: own ? [own] : [...allTaxes],
-    is_tax_inclusive: raw.is_tax_inclusive === true,
-    purchase_price: numOrNull(raw.purchase_price),
-    mrp: numOrNull(raw.mrp),
-  }
+/** The items list as the purchase side offers it; records the form cannot read are left out. */
+export function purchaseItemOptions(raw: readonly unknown[], units: readonly UnitRecord[], taxes: readonly TaxRecord[]): PurchaseItemOption[] {
+  return raw.flatMap((r) => {
+    const parsed = itemRecordSchema.safeParse(r)
+    return parsed.success ? [buildItemOption(parsed.data, units, taxes, PURCHASE_ITEM_RULES)] : []
+  })
 }
 
 // ---- lines --------------------------------------------------------------------------------------
@@ -159,12 +116,8 @@ const basePrice = (item: PurchaseItemOption): number => item.purchase_price ?? i
 
 /** A fresh line of an item: its first unit and first tax, and the purchase price in that unit. */
 export function lineFor(item: PurchaseItemOption, quantity: number | null = 1): BillLine {
-  const unit = item.units[0]
-  const rate = conversionRateOf(unit?.conversion_rate)
-  return withTax({
-    item_id: item.id, unit_id: unit?.unit_id ?? null, quantity, unit_price: unitPriceFor(basePrice(item), rate), conversion_rate: rate,
-    tax_id: item.taxes[0]?.id ?? null, tax_rate: null, tax_amount: 0, is_tax_inclusive: item.is_tax_inclusive,
-  }, item.taxes)
+  const d = lineDefaults(item, basePrice(item))
+  return withTax({ item_id: item.id, quantity, ...d, tax_rate: null, tax_amount: 0, is_tax_inclusive: item.is_tax_inclusive }, item.taxes)
 }
 
 /** Another item on an existing line: unit and tax re-default; the rate only when the item has a purchase price. */
@@ -353,9 +306,6 @@ export function billFromStored(bill: Raw, items: ReadonlyMap<number, PurchaseIte
 
 export const hasTdsOrTcs = (form: BillForm): boolean =>
   [form.tds_rate, form.tds_amount, form.tcs_rate, form.tcs_amount].some((v) => v !== null) || !!form.tds_section
-
-/** After a failed save the key is kept only for a 409, so that the retry is the same request. */
-export const keepKeyAfterFailure = (status: number | undefined): boolean => status === 409
 
 export const BILL_TEXTS = {
   validationTitle: 'Validation',

@@ -1,7 +1,9 @@
 import { adminApi, inventoryApi, masterApi, purchaseApi } from '@api/moduleClients'
 import type { Row } from '@api/resourceClient'
 import { isRecord } from '@shell/isRecord'
-import type { PaymentMethod, TaxOption } from './purchaseBill'
+import { itemOptionsSchema } from '@pages/common/documents/documentSchemas'
+import type { TaxRecord, UnitRecord } from '@pages/common/documents/documentSchemas'
+import type { PaymentMethod } from './purchaseBill'
 
 export interface BillOptions {
   suppliers: Array<{ id: number; name: string; state_code?: string | null }>
@@ -23,10 +25,10 @@ export const purchaseBillClient = {
     const r = isRecord(o) ? o : {}
     return { suppliers: rows(r.suppliers ?? r.vendors), warehouses: rows(r.warehouses) }
   },
-  items: async (): Promise<Row[]> => (await inventoryApi.resource<Row>('master/items').list({ per_page: 500 })).data,
-  taxes: async (): Promise<TaxOption[]> => {
-    const o = await inventoryApi.call<unknown>('GET master/items/options')
-    return rows<Row>(isRecord(o) ? o.taxes : []).map((t) => ({ id: Number(t.id), name: String(t.name ?? ''), rate: Number(t.rate) || 0 }))
+  items: async (): Promise<unknown[]> => (await inventoryApi.resource<Row>('master/items').list({ per_page: 500 })).data,
+  itemOptions: async (): Promise<{ units: UnitRecord[]; taxes: TaxRecord[] }> => {
+    const parsed = itemOptionsSchema.safeParse(await inventoryApi.call<unknown>('GET master/items/options'))
+    return parsed.success ? { units: parsed.data.units, taxes: parsed.data.taxes } : { units: [], taxes: [] }
   },
   salesSettings: async (): Promise<Row> => {
     const o = await adminApi.call<unknown>('GET admin/settings/sales')

@@ -16,7 +16,7 @@ function scriptedClient(answers: Array<Row | ReturnType<typeof makeApiError>>) {
     ],
     billOptions: async () => ({ suppliers: [{ id: 40, name: 'Supplier', state_code: '27' }], warehouses: [{ id: 5, name: 'Main' }, { id: 6, name: 'Shop' }] }),
     items: async () => [{ id: 7, name: 'Pen', is_active: true, tax_id: 1, purchase_price: 30, units: [{ unit_id: 1, name: 'PCS', conversion_rate: 1, is_base: true }] }],
-    taxes: async () => [{ id: 1, name: 'GST 18%', rate: 18 }],
+    itemOptions: async () => ({ units: [{ id: 1, name: 'Pieces', short_name: 'PCS' }], taxes: [{ id: 1, name: 'GST 18%', rate: 18 }] }),
     salesSettings: async () => ({}),
     supplierBalance: async () => 0,
     supplierOrders: async () => [],

@@ -4,9 +4,10 @@ import { localIsoDate } from '@shell/format'
 import { showToast } from '@shell/toasts'
 import type { Row } from '@api/resourceClient'
 import { randomUuid } from '@offline/outbox/outboxRules'
+import { idempotencyKeeper } from '@pages/common/documents/idempotencyKey'
 import {
   BILL_TEXTS, billFromStored, billRequestBody, billTotals, changeLineItem, changeLineUnit, defaultPaymentMethod, fillFromCopy, fillFromOrder,
-  hasTdsOrTcs, isCreditMethod, keepKeyAfterFailure, lineFor, newBill, notAvailableText, notFoundText, openOrders, purchaseItemOption, validateBill, withTax,
+  hasTdsOrTcs, isCreditMethod, lineFor, newBill, notAvailableText, notFoundText, openOrders, purchaseItemOptions, validateBill, withTax,
 } from './purchaseBill'
 import type { BillForm, BillLine, FieldErrors, PaymentMethod, PurchaseItemOption, TaxOption } from './purchaseBill'
 import type { BillOptions, PurchaseBillClient, StockFacts } from './purchaseBillClient'
@@ -31,7 +32,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
   const saving = ref(false)
   const dirty = ref(false)
   const saved = ref<{ id: number; number: string } | null>(null)
-  let idempotencyKey: string | null = null
+  const key = idempotencyKeeper(randomUuid)
   let filling = false
 
   const totals = computed(() => billTotals(form.value))
@@ -62,9 +63,9 @@ export function usePurchaseBill(client: PurchaseBillClient) {
   }
 
   async function loadItems(): Promise<void> {
-    const [raw, allTaxes] = await Promise.all([client.items(), client.taxes()])
-    taxes.value = allTaxes
-    items.value = new Map(raw.map((r) => purchaseItemOption(r, allTaxes)).map((i) => [i.id, i]))
+    const [raw, itemOptions] = await Promise.all([client.items(), client.itemOptions()])
+    taxes.value = itemOptions.taxes
+    items.value = new Map(purchaseItemOptions(raw, itemOptions.units, itemOptions.taxes).map((i) => [i.id, i]))
   }
 
   // ---- supplier, orders, copies ----
@@ -252,19 +253,18 @@ export function usePurchaseBill(client: PurchaseBillClient) {
       return null
     }
     saving.value = true
-    idempotencyKey ??= randomUuid()
     const body = billRequestBody(form.value, totals.value)
     try {
       const id = billId.value
       if (id !== null) {
-        await client.update(id, body, idempotencyKey)
-        idempotencyKey = null
+        await client.update(id, body, key.current())
+        key.succeeded()
         dirty.value = false
         showToast({ severity: 'success', summary: BILL_TEXTS.updatedTitle, detail: BILL_TEXTS.updated, life: 3000 })
         return 'updated'
       }
-      const created = await client.create(body, idempotencyKey)
-      idempotencyKey = null
+      const created = await client.create(body, key.current())
+      key.succeeded()
       saved.value = { id: Number(created.id), number: String(created.invoice_number ?? created.id) }
       filling = true
       form.value = freshBill(form.value)
@@ -278,7 +278,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
       return 'created'
     } catch (error) {
       const e = normalizeError(error)
-      if (!keepKeyAfterFailure(e.status)) idempotencyKey = null
+      key.failed(billId.value !== null ? 'update' : 'create', e.status)
       if (e.errors) errors.value = Object.fromEntries(Object.entries(e.errors).map(([k, v]) => [k, v[0] ?? '']))
       showToast({ severity: 'error', summary: BILL_TEXTS.saveFailedTitle, detail: e.message || BILL_TEXTS.saveFailed, life: 5000 })
       return null
