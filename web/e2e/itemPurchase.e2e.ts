@@ -74,7 +74,7 @@ describe('item master and purchase bill in the browser', () => {
     await browser?.close()
   })
 
-  it('creates an item with a secondary unit and two prices, buys 10, sells 3 and shows 7 in stock', { timeout: 240_000 }, async () => {
+  it('creates an item with a secondary unit and two prices, buys 10, sells 3 and shows 7 in stock', { timeout: 420_000 }, async () => {
     const api = new Api(`${origin}/api`)
     await api.login()
     const options = (await api.call('GET', 'master/items/options')).data
@@ -155,13 +155,26 @@ describe('item master and purchase bill in the browser', () => {
 
     expect(await stockShown(page, origin, name, warehouse.name)).toBe('10')
 
-    // The sale goes through the REST API: the sales invoice form is not on this branch.
-    const methods = (await api.call('GET', 'master/payment-methods?per_page=100')).data.data
-    const cash = methods.find((m: Json) => m.type === 'cash')
-    await api.call('POST', 'sales/invoices', {
-      customer_id: null, customer_name: 'Walk-in', warehouse_id: warehouse.id, invoice_date: bill.invoice_date, payment_method_id: cash.id,
-      items: [{ item_id: item.id, unit_id: item.units[0].unit_id, quantity: 3, unit_price: 50, conversion_rate: 1, tax_id: item.tax_id }],
-    })
+    // The sale: 3 pieces to a walk-in on the sales invoice form, at the MRP of 50.
+    await page.goto(`${origin}/sales/invoices/create`)
+    const invoice = page.getByTestId('invoice-form')
+    await expect.poll(() => invoice.getByTestId('invoice-save').isVisible(), { timeout: 20_000 }).toBe(true)
+    await page.locator('#inv-customer').fill('Walk')
+    await page.getByRole('option', { name: 'Walk-in', exact: true }).click()
+    const walkIn = page.getByTestId('walk-in-dialog')
+    if (await walkIn.isVisible()) await walkIn.getByRole('button', { name: 'Skip' }).click()
+    await expect.poll(() => page.locator('#inv-item').isEnabled(), { timeout: 10_000 }).toBe(true)
+    await page.locator('#inv-item').fill(name)
+    await page.getByRole('option', { name: new RegExp(name) }).first().click()
+    await page.locator('#inv-qty').fill('3')
+    await expect.poll(() => invoice.getByTestId('invoice-entry-amount').innerText(), { timeout: 10_000 }).toContain('150')
+    await invoice.getByTestId('invoice-add').click()
+    await expect.poll(() => invoice.getByTestId('invoice-save').isEnabled(), { timeout: 10_000 }).toBe(true)
+    await invoice.getByTestId('invoice-save').click()
+    await page.getByTestId('invoice-saved-dialog').waitFor()
+    const sold = (await page.getByTestId('invoice-saved-number').innerText()).trim()
+    const sale = (await api.call('GET', `sales/invoices?search=${encodeURIComponent(sold)}`)).data.data.find((b: Json) => b.invoice_number === sold)
+    expect(sale.items.map((l: Json) => [l.item_id, l.quantity, l.conversion_rate])).toEqual([[item.id, 3, 1]])
     expect(await stockShown(page, origin, name, warehouse.name)).toBe('7')
   })
 })
