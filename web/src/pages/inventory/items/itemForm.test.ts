@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import {
-  addImages, cleanItem, firstFreeWarehouse, generatedSku, itemRequestBody, MSG, newItem, pricesAfterMrp, purchasePriceFromSuppliers,
+  addImages, cleanItem, markImage, firstFreeWarehouse, generatedSku, itemRequestBody, MSG, newItem, pricesAfterMrp, purchasePriceFromSuppliers,
   tabErrorText, tabForErrors, validateItem, warehouseRowOf,
 } from './itemForm'
 import type { ImageEntry, ItemDraft, PriceTier, WarehouseRow } from './itemForm'
@@ -158,6 +158,9 @@ describe('images', () => {
     expect(full.images).toHaveLength(8)
     expect(full.overLimit).toBe(true)
     expect(full.images.filter((i) => i.is_primary)).toHaveLength(1)
+    const moved = markImage(full.images, 'lib-3', 'is_primary')
+    expect(moved.filter((i) => i.is_primary).map((i) => i.key)).toEqual(['lib-3'])
+    expect(moved.filter((i) => i.is_pos_image).map((i) => i.key)).toEqual(['lib-1'])
   })
 })
 

@@ -214,6 +214,11 @@ export function addImages(current: readonly ImageEntry[], added: readonly ImageE
   return { images: [...current, ...taken], overLimit: fresh.length > room }
 }
 
+/** One image at most carries each mark: marking one unmarks the others. */
+export function markImage(images: readonly ImageEntry[], key: string, mark: 'is_pos_image' | 'is_primary'): ImageEntry[] {
+  return images.map((i) => ({ ...i, [mark]: i.key === key }))
+}
+
 export const imageLimitText = (): string => `You can add at most ${IMAGE_LIMIT} images per item.`
 
 // ---- cleaning, validation and the tab that shows the errors -------------------------------------

@@ -3,7 +3,7 @@ import { normalizeError } from '@shell/apiError'
 import { showToast } from '@shell/toasts'
 import type { Row } from '@api/resourceClient'
 import {
-  addImages, addPriceTier, draftOf, firstFreeWarehouse, generatedSku, IMAGE_LIMIT, itemRequestBody, markPreferred, missingDefaultTier, newItem,
+  addImages, addPriceTier, draftOf, markImage, firstFreeWarehouse, generatedSku, IMAGE_LIMIT, itemRequestBody, markPreferred, missingDefaultTier, newItem,
   newSupplierRow, pricesAfterMrp, purchasePriceFromSuppliers, serverFieldErrors, storedImages, suppliersComplete, tabErrorText, tabForErrors,
   validateItem, warehouseRowOf,
 } from './itemForm'
@@ -108,8 +108,34 @@ export function useItemForm(client: ItemClient) {
     touch()
   }
 
-  function removeImage(key: string): void {
+  /** A stored image goes at once; a staged one is only forgotten. */
+  async function removeImage(key: string): Promise<void> {
+    const image = images.value.find((i) => i.key === key)
+    if (!image) return
+    if (image.source === 'stored' && itemId.value !== null && image.assetId !== undefined) {
+      try {
+        await client.removeImage(itemId.value, image.assetId)
+      } catch (error) {
+        showToast({ severity: 'error', summary: 'Error', detail: normalizeError(error).message, life: 5000 })
+        return
+      }
+    }
     images.value = images.value.filter((i) => i.key !== key)
+  }
+
+  /** Marks the POS or primary image; on a stored image the server is told at once. */
+  async function markStoredOrStaged(key: string, mark: 'is_pos_image' | 'is_primary'): Promise<void> {
+    const image = images.value.find((i) => i.key === key)
+    if (!image) return
+    if (image.source === 'stored' && itemId.value !== null && image.assetId !== undefined) {
+      try {
+        await client.updateImage(itemId.value, image.assetId, { is_pos_image: mark === 'is_pos_image' || image.is_pos_image, is_primary: mark === 'is_primary' || image.is_primary })
+      } catch (error) {
+        showToast({ severity: 'error', summary: 'Error', detail: normalizeError(error).message, life: 5000 })
+        return
+      }
+    }
+    images.value = markImage(images.value, key, mark)
     touch()
   }
 
@@ -252,7 +278,7 @@ export function useItemForm(client: ItemClient) {
   return {
     item, choices, options, itemId, errors, tab, images, suppliers, loading, saving, savingSuppliers, dirty, isNew, defaultCategory, recommendDefaultTier,
     touch, setUnits, setMrp, addTier, removeTier, setPosAvailable, addWarehouse, removeWarehouse, freeWarehouse, generateSku,
-    chooseLibraryImages, stageUploads, removeImage, open, save, addSupplier, removeSupplier, preferSupplier, saveSuppliers, createCategory, createCompany,
+    chooseLibraryImages, stageUploads, removeImage, markImage: markStoredOrStaged, open, save, addSupplier, removeSupplier, preferSupplier, saveSuppliers, createCategory, createCompany,
   }
 }
 
