@@ -155,6 +155,15 @@ describe('item master and purchase bill in the browser', () => {
 
     expect(await stockShown(page, origin, name, warehouse.name)).toBe('10')
 
+    // Editing the bill loads the same lines and totals; saving it again leaves the stock as it was.
+    await page.goto(`${origin}/purchase/invoices/${bill.id}/edit`)
+    await expect.poll(() => form.getByTestId('bill-save').isEnabled(), { timeout: 20_000 }).toBe(true)
+    await form.getByTestId('bill-line-0').waitFor()
+    expect(rupees(await form.getByTestId('bill-net').innerText())).toBe(354)
+    await form.getByTestId('bill-save').click()
+    await page.waitForURL((url) => url.pathname === '/purchase/invoices')
+    expect(await stockShown(page, origin, name, warehouse.name)).toBe('10')
+
     // The sale: 3 pieces to a walk-in on the sales invoice form, at the MRP of 50.
     await page.goto(`${origin}/sales/invoices/create`)
     const invoice = page.getByTestId('invoice-form')
