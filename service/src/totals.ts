@@ -29,11 +29,12 @@ export function lineTax(l: TaxedLine): number {
  */
 export function invoiceTotals(
   lines: TaxedLine[],
-  opts: { discountType?: string | null; discountValue?: number | null; fare?: number | null; roundOff?: number | null } = {},
+  opts: { discountType?: string | null; discountValue?: number | null; fare?: number | null; roundOff?: number | null; zeroTax?: boolean } = {},
 ): Totals {
   const subtotal = lines.reduce((s, l) => s + l.quantity * l.unit_price, 0);
-  const allTax = lines.reduce((s, l) => s + lineTax(l), 0);
-  const exclTax = lines.filter((l) => !l.is_tax_inclusive).reduce((s, l) => s + lineTax(l), 0);
+  // An export under bond (without payment of tax) charges no tax whatever the lines carry.
+  const allTax = opts.zeroTax ? 0 : lines.reduce((s, l) => s + lineTax(l), 0);
+  const exclTax = opts.zeroTax ? 0 : lines.filter((l) => !l.is_tax_inclusive).reduce((s, l) => s + lineTax(l), 0);
   const value = opts.discountValue ?? 0;
   let discount = 0;
   if (opts.discountType && value > 0 && subtotal > 0) {
@@ -53,4 +54,18 @@ export function invoiceTotals(
     round_off: roundOff,
     bill_amount: round2(grand + roundOff),
   };
+}
+
+/**
+ * A purchase bill's totals: no bill discount, so the taxes added on top are not rounded before the
+ * round-off (the form computes them the same way).
+ */
+export function purchaseTotals(lines: TaxedLine[], opts: { fare?: number | null; roundOff?: number | null } = {}): Totals {
+  const subtotal = lines.reduce((s, l) => s + l.quantity * l.unit_price, 0);
+  const allTax = lines.reduce((s, l) => s + lineTax(l), 0);
+  const exclTax = lines.filter((l) => !l.is_tax_inclusive).reduce((s, l) => s + lineTax(l), 0);
+  const fare = round2(opts.fare ?? 0);
+  const grand = subtotal + exclTax + fare;
+  const roundOff = opts.roundOff ?? Math.round((Math.round(grand) - grand) * 100) / 100;
+  return { sales_value: round2(subtotal), discount_amount: 0, tax_amount: round2(allTax), fare, round_off: roundOff, bill_amount: round2(grand + roundOff) };
 }

@@ -122,6 +122,45 @@ describe('documents, POS drafts, printing and exports', () => {
     assert.equal(copy.invoice_number, undefined);
   });
 
+  it('answers what the sales invoice form loads, edits an invoice against its own stock, and exports without tax', async () => {
+    const invoiceOptions = (await api.get('sales/invoices/options')).body.data;
+    assert.ok(invoiceOptions.customers.length > 0 && invoiceOptions.warehouses.length === 2);
+    const customer = invoiceOptions.customers[0];
+    const orders = (await api.get(`sales/orders?customer_ids=${customer.id}&per_page=100`)).body.data.data;
+    assert.ok(orders.every((o: { customer_id: number }) => o.customer_id === customer.id));
+    const pref = (await api.get(`sales/fulfillment-preference?party_id=${customer.id}`)).body.data;
+    assert.ok(['store_pickup', 'delivery'].includes(pref.dispatch_type));
+    assert.equal((await api.get('admin/settings/sales')).body.data.eway_bill_threshold, 50000);
+
+    const methods = (await api.get('master/payment-methods')).body.data.data;
+    const cash = methods.find((m: { type: string }) => m.type === 'cash');
+    const wh = invoiceOptions.warehouses[0].id;
+    const item = options.items.find((i: { is_tax_inclusive: boolean; tax_rate: number }) => !i.is_tax_inclusive && i.tax_rate === 18);
+    await api.call('PUT', `master/inventory/warehouse-items/warehouses/${wh}/items/${item.id}`, { body: { current_stock: 5 } });
+    const line = (quantity: number) => ({ item_id: item.id, unit_id: item.unit_id, quantity, unit_price: 100, conversion_rate: 1, tax_id: item.tax_id });
+    const body = { customer_id: customer.id, warehouse_id: wh, invoice_date: '2026-12-04', payment_method_id: cash.id, items: [line(5)] };
+    const created = (await api.call('POST', 'sales/invoices', { body })).body.data;
+    const stockNow = async () => (await api.get(`master/inventory/warehouse-items/warehouses/${wh}/items/${item.id}`)).body.data.current_stock;
+    assert.equal(await stockNow(), 0);
+    // Its own 5 count as available when the invoice is edited: 4 fits, 6 does not.
+    const key = { 'Idempotency-Key': 'edit-once-1' };
+    const edited = await api.call('PUT', `sales/invoices/${created.id}`, { body: { ...body, items: [line(4)] }, headers: key });
+    assert.equal(edited.status, 200);
+    assert.equal(edited.body.data.bill_amount, 472);
+    assert.equal(await stockNow(), 1);
+    const refused = await api.call('PUT', `sales/invoices/${created.id}`, { body: { ...body, items: [line(6)] } });
+    assert.equal(refused.status, 422);
+    assert.equal(await stockNow(), 1);
+    // The same key answers the stored update again without moving stock.
+    assert.equal((await api.call('PUT', `sales/invoices/${created.id}`, { body: { ...body, items: [line(4)] }, headers: key })).status, 200);
+    assert.equal(await stockNow(), 1);
+
+    const exported = (await api.call('POST', 'sales/invoices/drafts', {
+      body: { ...body, is_export: true, export_type: 'WOPAY', port_code: 'INMUN1', items: [line(2)] },
+    })).body.data;
+    assert.deepEqual([exported.sales_value, exported.tax_amount, exported.bill_amount, exported.port_code], [200, 0, 200, 'INMUN1']);
+  });
+
   it('exports reports as named files, and queues the annual return export', async () => {
     const cases: Array<[string, string, RegExp, string]> = [
       ['reports/sales-register/export', 'text/csv', /^Date,Number,Party/, 'sales-register.csv'],

@@ -1,6 +1,6 @@
 // Server print renderings of POS and sales invoices.
 import { isRecord } from '@shell/isRecord'
-import { posApi, salesApi } from './moduleClients'
+import { posApi, purchaseApi, salesApi } from './moduleClients'
 
 function field(answer: unknown, key: string): string {
   const value = isRecord(answer) ? answer[key] : undefined
@@ -27,4 +27,8 @@ export async function salesInvoicePdf(id: string | number, slug?: string): Promi
   const data = await salesApi.call<unknown>('GET sales/invoices/{id}/print-pdf', { ids: [id], params: slugParam(slug), responseType: 'blob' })
   if (!(data instanceof Blob)) throw new Error('The server sent no PDF file.')
   return data
+}
+
+export async function purchaseBillHtml(id: string | number, size: string): Promise<string> {
+  return field(await purchaseApi.call('GET purchase/invoices/{id}/print', { ids: [id], params: { size } }), 'html')
 }

@@ -2,7 +2,7 @@ import type { Db } from '../store/db.js';
 import type { Router } from '../http/router.js';
 import { ok, tenantOf, type JsonObject, type RequestContext } from '../http/context.js';
 import { HttpError, invalid } from '../http/errors.js';
-import { allDocs, getDoc, insertDoc, updateDoc } from '../store/docs.js';
+import { allDocs, findDoc, getDoc, insertDoc, updateDoc } from '../store/docs.js';
 import { setStock } from '../store/stock.js';
 import { nameOptions, partyOptions, warehouseOptions } from './refs.js';
 import { STATES } from '../seed/names.js';
@@ -23,7 +23,44 @@ function checkItem(body: JsonObject, isNew: boolean): void {
   }
   const units = Array.isArray(body.units) ? (body.units as JsonObject[]) : null;
   if (units && units.filter((u) => u.is_base === true).length !== 1) errors.units = ['Exactly one unit must be marked as base.'];
+  const seenUnits = new Set<number>();
+  (units ?? []).forEach((u, i) => {
+    const unit = Number(u.unit_id);
+    if (!(unit > 0)) errors[`units.${i}.unit_id`] = ['Unit is required.'];
+    else if (seenUnits.has(unit)) errors[`units.${i}.unit_id`] = ['Each unit can be used only once.'];
+    seenUnits.add(unit);
+    if (!(Number(u.conversion_rate) > 0)) errors[`units.${i}.conversion_rate`] = ['Conversion rate must be greater than 0.'];
+  });
+  if (body.secondary_unit_id !== null && body.secondary_unit_id !== undefined && body.secondary_unit_id === body.base_unit_id) {
+    errors.secondary_unit_id = ['Secondary unit must differ from the base unit.'];
+  }
+  const seenCategories = new Set<number>();
+  ((Array.isArray(body.prices) ? body.prices : []) as JsonObject[]).forEach((p, i) => {
+    const category = Number(p.price_category_id);
+    if (!(category > 0)) errors[`prices.${i}.price_category_id`] = ['Price category is required.'];
+    else if (seenCategories.has(category)) errors[`prices.${i}.price_category_id`] = ['Each price category can be priced only once.'];
+    seenCategories.add(category);
+    if (p.sale_price === null || p.sale_price === undefined || p.sale_price === '') errors[`prices.${i}.sale_price`] = ['Sale price is required.'];
+    else if (!(Number(p.sale_price) >= 0)) errors[`prices.${i}.sale_price`] = ['Sale price must be positive.'];
+  });
+  ((Array.isArray(body.warehouse_items) ? body.warehouse_items : []) as JsonObject[]).forEach((w, i) => {
+    if (!(Number(w.opening_qty ?? 0) >= 0)) errors[`warehouse_items.${i}.opening_qty`] = ['Opening stock may not be negative.'];
+  });
   if (Object.keys(errors).length) throw invalid(errors);
+}
+
+const IMAGE_LIMIT = 8;
+const flag = (v: unknown): boolean => v === true || v === 1 || v === '1' || v === 'true';
+
+/** Adds, changes or removes an image of an item; one POS image and one primary image at most. */
+function withImage(images: JsonObject[], image: JsonObject | null, removeId: number | null = null): JsonObject[] {
+  let out = images.filter((i) => Number(i.id) !== removeId && (image === null || Number(i.id) !== Number(image.id)));
+  if (image) {
+    if (image.is_pos_image === true) out = out.map((i) => ({ ...i, is_pos_image: false }));
+    if (image.is_primary === true) out = out.map((i) => ({ ...i, is_primary: false }));
+    out = [...out, image];
+  }
+  return out.sort((a, b) => Number(a.id) - Number(b.id));
 }
 
 /** Opening stock rows of an item form become warehouse stock. */
@@ -52,6 +89,16 @@ function itemBody(db: Db, t: number, body: JsonObject): JsonObject {
 
 export function registerMasters(router: Router, db: Db): void {
   const item = (ctx: RequestContext): JsonObject => getDoc(db, tenantOf(ctx), ITEMS, Number(ctx.params[0]));
+  const addImage = (ctx: RequestContext, source: JsonObject | null) => {
+    if (!source) throw invalid({ image: ['Choose an image to add.'] });
+    const doc = item(ctx);
+    const images = (doc.images ?? []) as JsonObject[];
+    if (images.length >= IMAGE_LIMIT) throw invalid({ image: [`An item can have at most ${IMAGE_LIMIT} images.`] });
+    const id = images.reduce((m, i) => Math.max(m, Number(i.id)), 0) + 1;
+    const image: JsonObject = { id, ...source, is_pos_image: flag(ctx.body.is_pos_image), is_primary: flag(ctx.body.is_primary) };
+    updateDoc(db, tenantOf(ctx), ITEMS, Number(doc.id), { images: withImage(images, image) });
+    return ok(image, 201);
+  };
   router
     .add('GET', `${ITEMS}/lookup`, (ctx) => {
       const code = str(ctx.query.get('code')).toLowerCase();
@@ -82,10 +129,30 @@ export function registerMasters(router: Router, db: Db): void {
       checkItem(ctx.body, false);
       return ok(updateDoc(db, t, ITEMS, Number(ctx.params[0]), itemBody(db, t, { ...item(ctx), ...ctx.body })));
     })
+    .add('POST', `${ITEMS}/:n/images`, (ctx) => addImage(ctx, ctx.body.image && typeof ctx.body.image === 'object' ? { file: ctx.body.image } : null))
+    .add('POST', `${ITEMS}/:n/images/attach`, (ctx) => {
+      const media = findDoc(db, tenantOf(ctx), 'master/media', Number(ctx.body.media_id));
+      return addImage(ctx, media ? { media_id: media.id, url: media.url ?? null, name: media.name ?? null } : null);
+    })
+    .add('PATCH', `${ITEMS}/:n/images/:n`, (ctx) => {
+      const doc = item(ctx);
+      const images = (doc.images ?? []) as JsonObject[];
+      const old = images.find((i) => Number(i.id) === Number(ctx.params[1]));
+      if (!old) throw new HttpError(404, 'Image not found.');
+      const next = { ...old, ...(ctx.body.is_pos_image !== undefined ? { is_pos_image: flag(ctx.body.is_pos_image) } : {}), ...(ctx.body.is_primary !== undefined ? { is_primary: flag(ctx.body.is_primary) } : {}) };
+      updateDoc(db, tenantOf(ctx), ITEMS, Number(doc.id), { images: withImage(images, next) });
+      return ok(next);
+    })
+    .add('DELETE', `${ITEMS}/:n/images/:n`, (ctx) => {
+      const doc = item(ctx);
+      updateDoc(db, tenantOf(ctx), ITEMS, Number(doc.id), { images: withImage((doc.images ?? []) as JsonObject[], null, Number(ctx.params[1])) });
+      return ok({ id: Number(ctx.params[1]), deleted: true });
+    })
     .add('GET', `${ITEMS}/:n/vendors`, (ctx) => ok((item(ctx).vendors ?? []) as JsonObject[]))
     .add('PUT', `${ITEMS}/:n/vendors`, (ctx) => {
       const rows = Array.isArray(ctx.body.vendors) ? (ctx.body.vendors as JsonObject[]) : [];
       if (rows.some((r) => !r.vendor_id)) throw invalid({ vendors: ['Each row must have a vendor selected.'] });
+      if (rows.length > 0 && rows.filter((r) => r.is_preferred === true).length !== 1) throw invalid({ vendors: ['Mark exactly one vendor as preferred.'] });
       return ok(updateDoc(db, tenantOf(ctx), ITEMS, Number(ctx.params[0]), { vendors: rows }).vendors);
     })
     .add('POST', PARTIES, (ctx) => {

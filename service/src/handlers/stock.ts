@@ -17,7 +17,13 @@ export function registerStock(router: Router, db: Db): void {
     .add('GET', BASE, (ctx) => {
       const t = tenantOf(ctx);
       const items = names(t);
-      const rows = allDocs(db, t, 'master/warehouses').flatMap((w) => withItem(warehouseStock(db, t, Number(w.id)), items));
+      const whNames = new Map(allDocs(db, t, 'master/warehouses').map((w) => [Number(w.id), w.name ?? null]));
+      const search = (ctx.query.get('search') ?? '').trim().toLowerCase();
+      const only = Number(ctx.query.get('warehouse_id'));
+      const rows = [...whNames.keys()]
+        .filter((id) => !(only > 0) || id === only)
+        .flatMap((id) => withItem(warehouseStock(db, t, id), items).map((r) => ({ ...r, warehouse_name: whNames.get(id) ?? null }) as JsonObject))
+        .filter((r) => !search || String(r.item_name ?? '').toLowerCase().includes(search) || String(r.sku ?? '').toLowerCase().includes(search));
       return ok(pageOf(rows, ctx.query));
     })
     .add('GET', `${BASE}/options`, (ctx) => ok({ warehouses: allDocs(db, tenantOf(ctx), 'master/warehouses').map((w) => ({ id: w.id, name: w.name })) }))

@@ -56,6 +56,7 @@ export function totalsOf(lines: JsonObject[], body: JsonObject): Totals {
       discountValue: Number(body.discount_value) || 0,
       fare: Number(body.fare) || 0,
       roundOff: body.round_off === null || body.round_off === undefined || body.round_off === '' ? null : Number(body.round_off),
+      zeroTax: body.is_export === true && body.export_type === 'WOPAY',
     },
   );
 }

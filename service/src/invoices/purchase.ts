@@ -1,7 +1,8 @@
 import type { Db } from '../store/db.js';
 import type { JsonObject } from '../http/context.js';
 import { invalid } from '../http/errors.js';
-import { composeLines, totalsOf } from './compose.js';
+import { composeLines } from './compose.js';
+import { purchaseTotals } from '../totals.js';
 import { nextNumber } from './numbering.js';
 import { composeRefs, optionalRef, requireRef } from '../handlers/refs.js';
 import { moveStock } from '../store/stock.js';
@@ -17,7 +18,10 @@ export function composePurchaseInvoice(db: Db, tenantId: number, body: JsonObjec
   const warehouse = requireRef(db, tenantId, 'master/warehouses', body.warehouse_id, 'warehouse_id', 'Warehouse');
   const method = optionalRef(db, tenantId, 'master/payment-methods', body.payment_method_id, 'payment_method_id', 'Payment method');
   const items = composeLines(Array.isArray(body.items) ? body.items.filter((l) => l && (l as JsonObject).item_id) : body.items, composeRefs(db, tenantId));
-  const t = totalsOf(items, { fare: body.fare ?? 0, round_off: body.round_off ?? null });
+  const t = purchaseTotals(
+    items.map((l) => ({ quantity: Number(l.quantity), unit_price: Number(l.unit_price), tax_rate: Number(l.tax_rate), is_tax_inclusive: l.is_tax_inclusive === true })),
+    { fare: Number(body.fare) || 0, roundOff: body.round_off === null || body.round_off === undefined || body.round_off === '' ? null : Number(body.round_off) },
+  );
   return {
     invoice_number: number ?? nextNumber(db, tenantId, 'BILL', day.slice(0, 10)), invoice_date: day.slice(0, 10), bill_date: day.slice(0, 10),
     due_date: str(body.due_date), vendor_id: vendor.id, vendor_name: vendor.name, warehouse_id: warehouse.id, warehouse_name: warehouse.name,

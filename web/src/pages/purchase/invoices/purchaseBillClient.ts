@@ -1,0 +1,56 @@
+import { adminApi, inventoryApi, masterApi, purchaseApi } from '@api/moduleClients'
+import type { Row } from '@api/resourceClient'
+import { isRecord } from '@shell/isRecord'
+import { itemOptionsSchema } from '@pages/common/documents/documentSchemas'
+import type { TaxRecord, UnitRecord } from '@pages/common/documents/documentSchemas'
+import type { PaymentMethod } from './purchaseBill'
+
+export interface BillOptions {
+  suppliers: Array<{ id: number; name: string; state_code?: string | null }>
+  warehouses: Array<{ id: number; name: string }>
+}
+
+export interface StockFacts {
+  current_stock: number
+  threshold_qty: number | null
+}
+
+const rows = <T>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : [])
+
+/** The REST calls of the purchase bill form. */
+export const purchaseBillClient = {
+  paymentMethods: async (): Promise<PaymentMethod[]> => (await masterApi.resource<PaymentMethod>('master/payment-methods').list({ per_page: 100, context: 'invoice' })).data,
+  billOptions: async (): Promise<BillOptions> => {
+    const o = await purchaseApi.call<unknown>('GET purchase/invoices/options')
+    const r = isRecord(o) ? o : {}
+    return { suppliers: rows(r.suppliers ?? r.vendors), warehouses: rows(r.warehouses) }
+  },
+  items: async (): Promise<unknown[]> => (await inventoryApi.resource<Row>('master/items').list({ per_page: 500 })).data,
+  itemOptions: async (): Promise<{ units: UnitRecord[]; taxes: TaxRecord[] }> => {
+    const parsed = itemOptionsSchema.safeParse(await inventoryApi.call<unknown>('GET master/items/options'))
+    return parsed.success ? { units: parsed.data.units, taxes: parsed.data.taxes } : { units: [], taxes: [] }
+  },
+  salesSettings: async (): Promise<Row> => {
+    const o = await adminApi.call<unknown>('GET admin/settings/sales')
+    return isRecord(o) ? o : {}
+  },
+  supplierBalance: async (id: number): Promise<number | null> => {
+    const party = await masterApi.resource<Row>('master/parties').get(id)
+    return typeof party.balance === 'number' ? party.balance : null
+  },
+  supplierOrders: async (id: number): Promise<Row[]> => (await purchaseApi.resource<Row>('purchase/orders').list({ supplier_ids: id, per_page: 100 })).data,
+  stockFacts: async (warehouseId: number, itemId: number): Promise<StockFacts> => {
+    const o = await inventoryApi.call<unknown>('GET master/inventory/warehouse-items/warehouses/{id}/items/{id}', { ids: [warehouseId, itemId] })
+    const r = isRecord(o) ? o : {}
+    return { current_stock: typeof r.current_stock === 'number' ? r.current_stock : 0, threshold_qty: typeof r.threshold_qty === 'number' ? r.threshold_qty : null }
+  },
+  lookup: (code: string): Promise<Row> => inventoryApi.call<Row>('GET master/items/lookup', { params: { code } }),
+  load: (id: number): Promise<Row> => purchaseApi.resource<Row>('purchase/invoices').get(id),
+  copyData: (id: number): Promise<Row> => purchaseApi.call<Row>('GET purchase/invoices/{id}/copy-data', { ids: [id] }),
+  search: async (text: string): Promise<Row[]> => (await purchaseApi.resource<Row>('purchase/invoices').list({ search: text, per_page: 30 })).data,
+  create: (body: Record<string, unknown>, key: string): Promise<Row> => purchaseApi.resource<Row>('purchase/invoices').create(body, key),
+  update: (id: number, body: Record<string, unknown>, key: string): Promise<Row> => purchaseApi.resource<Row>('purchase/invoices').update(id, body, key),
+  createSupplier: (name: string): Promise<Row> => masterApi.resource<Row>('master/parties').create({ name, is_vendor: true, is_customer: false }),
+}
+
+export type PurchaseBillClient = typeof purchaseBillClient

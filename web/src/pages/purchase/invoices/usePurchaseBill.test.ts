@@ -1,0 +1,80 @@
+import { describe, expect, it } from 'vitest'
+import { effectScope } from 'vue'
+import { makeApiError } from '@shell/apiError'
+import type { Row } from '@api/resourceClient'
+import type { PurchaseBillClient } from './purchaseBillClient'
+import { usePurchaseBill } from './usePurchaseBill'
+
+// A client whose create answers are scripted, to reach the 409 and 422 paths the demo service does not give on demand.
+function scriptedClient(answers: Array<Row | ReturnType<typeof makeApiError>>) {
+  const keys: string[] = []
+  const bodies: Array<Record<string, unknown>> = []
+  const client: PurchaseBillClient = {
+    paymentMethods: async () => [
+      { id: 1, name: 'Cash', type: 'cash', is_active: true, default_contexts: ['sales_invoice'] },
+      { id: 3, name: 'HDFC', type: 'bank', is_active: true, has_cheque_facility: true, default_contexts: ['purchase_invoice'] },
+    ],
+    billOptions: async () => ({ suppliers: [{ id: 40, name: 'Supplier', state_code: '27' }], warehouses: [{ id: 5, name: 'Main' }, { id: 6, name: 'Shop' }] }),
+    items: async () => [{ id: 7, name: 'Pen', is_active: true, tax_id: 1, purchase_price: 30, units: [{ unit_id: 1, name: 'PCS', conversion_rate: 1, is_base: true }] }],
+    itemOptions: async () => ({ units: [{ id: 1, name: 'Pieces', short_name: 'PCS' }], taxes: [{ id: 1, name: 'GST 18%', rate: 18 }] }),
+    salesSettings: async () => ({}),
+    supplierBalance: async () => 0,
+    supplierOrders: async () => [],
+    stockFacts: async () => ({ current_stock: 0, threshold_qty: null }),
+    lookup: async () => ({}),
+    load: async () => ({}),
+    copyData: async () => ({}),
+    search: async () => [],
+    create: async (body, key) => {
+      keys.push(key)
+      bodies.push(body)
+      const next = answers.shift()
+      if (!next || 'message' in next) throw next ?? makeApiError('no answer')
+      return next
+    },
+    update: async () => ({}),
+    createSupplier: async () => ({}),
+  }
+  return { client, keys, bodies }
+}
+
+describe('saving a new bill', () => {
+  it('repeats the key after a 409, makes a new one after a 422, and resets for the next bill with the same payment', async () => {
+    const { client, keys, bodies } = scriptedClient([
+      makeApiError('Duplicate request', 409),
+      makeApiError('The given data was invalid.', 422, { vendor_id: ['Vendor is required.'] }),
+      { id: 99, invoice_number: 'BILL-1' },
+    ])
+    const scope = effectScope()
+    const bill = scope.run(() => usePurchaseBill(client))!
+    expect(await bill.open(null, null)).toBe(true)
+    expect(bill.form.value).toMatchObject({ warehouse_id: 5, payment_method_id: 3 })
+    await bill.chooseSupplier(40)
+    bill.form.value.is_cheque = true
+    bill.chooseEntryItem(7)
+    bill.setEntry({ quantity: 2 })
+    bill.addEntry()
+
+    expect(await bill.save()).toBeNull()
+    expect(await bill.save()).toBeNull()
+    expect(await bill.save()).toBe('created')
+    expect(keys[1]).toBe(keys[0])
+    expect(keys[2]).not.toBe(keys[1])
+    // 2 × 30 = 60 with 18 % on top: 70.80, rounded off to 71.
+    expect(bodies[2]).toMatchObject({ purchase_value: 60, tax_amount: 10.8, round_off: 0.2, bill_amount: 71 })
+    expect(bill.saved.value).toEqual({ id: 99, number: 'BILL-1' })
+    expect(bill.form.value).toMatchObject({ vendor_id: null, items: [], warehouse_id: 5, payment_method_id: 3, is_cheque: true })
+    scope.stop()
+  })
+
+  it('refuses to send a bill without a supplier or lines', async () => {
+    const { client, keys } = scriptedClient([])
+    const scope = effectScope()
+    const bill = scope.run(() => usePurchaseBill(client))!
+    await bill.open(null, null)
+    expect(await bill.save()).toBeNull()
+    expect(keys).toEqual([])
+    expect(bill.errors.value).toMatchObject({ vendor_id: 'Vendor is required', items: 'At least one item is required' })
+    scope.stop()
+  })
+})

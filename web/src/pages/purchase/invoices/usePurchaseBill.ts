@@ -1,0 +1,304 @@
+import { computed, ref, watch } from 'vue'
+import { normalizeError } from '@shell/apiError'
+import { localIsoDate } from '@shell/format'
+import { showToast } from '@shell/toasts'
+import type { Row } from '@api/resourceClient'
+import { randomUuid } from '@offline/outbox/outboxRules'
+import { idempotencyKeeper } from '@pages/common/documents/idempotencyKey'
+import {
+  BILL_TEXTS, billFromStored, billRequestBody, billTotals, changeLineItem, changeLineUnit, defaultPaymentMethod, fillFromCopy, fillFromOrder,
+  hasTdsOrTcs, isCreditMethod, lineFor, newBill, notAvailableText, notFoundText, openOrders, purchaseItemOptions, validateBill, withTax,
+} from './purchaseBill'
+import type { BillForm, BillLine, FieldErrors, PaymentMethod, PurchaseItemOption, TaxOption } from './purchaseBill'
+import type { BillOptions, PurchaseBillClient, StockFacts } from './purchaseBillClient'
+
+/** The purchase bill form's state and actions; the components only render them. */
+export function usePurchaseBill(client: PurchaseBillClient) {
+  const form = ref<BillForm>(newBill(localIsoDate(), null))
+  const billId = ref<number | null>(null)
+  const billNumber = ref<string | null>(null)
+  const options = ref<BillOptions>({ suppliers: [], warehouses: [] })
+  const methods = ref<PaymentMethod[]>([])
+  const taxes = ref<TaxOption[]>([])
+  const items = ref(new Map<number, PurchaseItemOption>())
+  const tcsEnabled = ref(false)
+  const tdsOpen = ref(false)
+  const supplierBalance = ref<number | null>(null)
+  const orders = ref<Row[]>([])
+  const stock = ref(new Map<number, StockFacts>())
+  const errors = ref<FieldErrors>({})
+  const entry = ref<BillLine | null>(null)
+  const loading = ref(false)
+  const saving = ref(false)
+  const dirty = ref(false)
+  const saved = ref<{ id: number; number: string } | null>(null)
+  const key = idempotencyKeeper(randomUuid)
+  let filling = false
+
+  const totals = computed(() => billTotals(form.value))
+  const activeItems = computed(() => [...items.value.values()].filter((i) => i.is_active))
+  const entryEnabled = computed(() => form.value.vendor_id !== null && form.value.warehouse_id !== null)
+  const method = computed(() => methods.value.find((m) => m.id === form.value.payment_method_id) ?? null)
+  const supplier = computed(() => options.value.suppliers.find((s) => s.id === form.value.vendor_id) ?? null)
+  const supplierWithoutState = computed(() => supplier.value !== null && !supplier.value.state_code)
+
+  // The round-off follows the automatic one whenever that changes, also while a bill loads.
+  // Synchronous, so that a save right after a change never sends the previous round-off.
+  watch(() => totals.value.autoRoundOff, (auto) => (form.value.round_off = auto), { flush: 'sync' })
+  watch(form, () => {
+    if (!filling) dirty.value = true
+  }, { deep: true })
+
+  const itemOf = (id: number | null): PurchaseItemOption | undefined => (id === null ? undefined : items.value.get(id))
+
+  async function fetchStock(itemId: number | null): Promise<void> {
+    const wh = form.value.warehouse_id
+    if (itemId === null || wh === null) return
+    try {
+      const facts = await client.stockFacts(wh, itemId)
+      stock.value = new Map(stock.value).set(itemId, facts)
+    } catch {
+      // Stock facts only inform; a failed read leaves the line as it is.
+    }
+  }
+
+  async function loadItems(): Promise<void> {
+    const [raw, itemOptions] = await Promise.all([client.items(), client.itemOptions()])
+    taxes.value = itemOptions.taxes
+    items.value = new Map(purchaseItemOptions(raw, itemOptions.units, itemOptions.taxes).map((i) => [i.id, i]))
+  }
+
+  // ---- supplier, orders, copies ----
+
+  async function chooseSupplier(id: number | null): Promise<void> {
+    form.value.vendor_id = id
+    form.value.purchase_order_id = null
+    supplierBalance.value = null
+    orders.value = []
+    if (id === null) return
+    const [balance, list] = await Promise.allSettled([filling ? Promise.resolve(null) : client.supplierBalance(id), client.supplierOrders(id)])
+    if (form.value.vendor_id !== id) return
+    supplierBalance.value = balance.status === 'fulfilled' ? balance.value : null
+    orders.value = list.status === 'fulfilled' ? openOrders(list.value) : []
+  }
+
+  async function createSupplier(name: string): Promise<void> {
+    const row = await client.createSupplier(name)
+    options.value.suppliers = [...options.value.suppliers, { id: Number(row.id), name: String(row.name ?? name), state_code: (row.state_code as string | null) ?? null }]
+    await chooseSupplier(Number(row.id))
+  }
+
+  function chooseOrder(id: number | null): void {
+    const order = orders.value.find((o) => o.id === id)
+    if (!order) {
+      form.value.purchase_order_id = null
+      return
+    }
+    form.value = fillFromOrder(form.value, order, items.value)
+    for (const l of form.value.items) void fetchStock(l.item_id)
+  }
+
+  async function copyFrom(id: number): Promise<void> {
+    try {
+      const copy = await client.copyData(id)
+      filling = true
+      form.value = fillFromCopy(form.value, copy, items.value)
+      if (form.value.vendor_id !== null) await chooseSupplier(form.value.vendor_id)
+    } catch (error) {
+      showToast({ severity: 'error', summary: BILL_TEXTS.copyFailedTitle, detail: normalizeError(error).message || BILL_TEXTS.copyFailed, life: 5000 })
+    } finally {
+      filling = false
+    }
+  }
+
+  // ---- payment ----
+
+  function choosePaymentMethod(id: number | null): void {
+    form.value.payment_method_id = id
+    const chosen = methods.value.find((m) => m.id === id)
+    if (!chosen?.has_cheque_facility) form.value.is_cheque = false
+    if (chosen?.type !== 'upi') form.value.bank_account_upi_id = null
+  }
+
+  function payInFull(): void {
+    form.value.receipt_amount = totals.value.netTotal
+  }
+
+  // ---- lines ----
+
+  function chooseEntryItem(id: number | null): void {
+    const item = itemOf(id)
+    entry.value = item ? lineFor(item, entry.value?.quantity ?? 1) : null
+    if (item) void fetchStock(item.id)
+  }
+
+  function setEntry(change: Partial<BillLine>): void {
+    if (!entry.value) return
+    const item = itemOf(entry.value.item_id)
+    if (change.unit_id !== undefined && item && change.unit_id !== null) entry.value = changeLineUnit(entry.value, item, change.unit_id)
+    else entry.value = withTax({ ...entry.value, ...change }, item?.taxes ?? taxes.value)
+  }
+
+  function addEntry(): void {
+    if (!entry.value || entry.value.item_id === null) return
+    form.value.items = [...form.value.items, entry.value]
+    entry.value = null
+  }
+
+  function setLineItem(index: number, id: number): void {
+    const item = itemOf(id)
+    const line = form.value.items[index]
+    if (!item || !line) return
+    form.value.items[index] = changeLineItem(line, item)
+    void fetchStock(id)
+  }
+
+  function setLine(index: number, change: Partial<BillLine>): void {
+    const line = form.value.items[index]
+    if (!line) return
+    const item = itemOf(line.item_id)
+    if (change.unit_id !== undefined && change.unit_id !== null && item) form.value.items[index] = changeLineUnit(line, item, change.unit_id)
+    else form.value.items[index] = withTax({ ...line, ...change }, item?.taxes.length ? item.taxes : taxes.value)
+  }
+
+  function removeLine(index: number): void {
+    form.value.items = form.value.items.filter((_, i) => i !== index)
+  }
+
+  /** A scanned code adds its item at once with quantity 1. */
+  async function scan(code: string): Promise<boolean> {
+    const trimmed = code.trim()
+    if (!trimmed) return false
+    try {
+      const hit = await client.lookup(trimmed)
+      const item = itemOf(typeof hit.id === 'number' ? hit.id : null)
+      if (!item || !item.is_active) {
+        showToast({ severity: 'warn', summary: BILL_TEXTS.notAvailableTitle, detail: notAvailableText(trimmed), life: 2500 })
+        return false
+      }
+      form.value.items = [...form.value.items, lineFor(item, 1)]
+      void fetchStock(item.id)
+      return true
+    } catch {
+      showToast({ severity: 'warn', summary: BILL_TEXTS.notFoundTitle, detail: notFoundText(trimmed), life: 2500 })
+      return false
+    }
+  }
+
+  // ---- opening and saving ----
+
+  function freshBill(previous: BillForm | null): BillForm {
+    const bill = newBill(localIsoDate(), options.value.warehouses[0]?.id ?? null)
+    if (previous) {
+      bill.payment_method_id = previous.payment_method_id
+      bill.is_cheque = previous.is_cheque
+      bill.bank_account_upi_id = previous.bank_account_upi_id
+    } else {
+      bill.payment_method_id = defaultPaymentMethod(methods.value, 'purchase_invoice')?.id ?? null
+    }
+    return bill
+  }
+
+  /** Loads what the form offers, then the bill being edited or a new one; false when the bill could not be loaded. */
+  async function open(id: number | null, copyFromId: number | null): Promise<boolean> {
+    loading.value = true
+    filling = true
+    billId.value = id
+    try {
+      const [m, o, settings] = await Promise.all([
+        client.paymentMethods().catch(() => []),
+        client.billOptions(),
+        client.salesSettings().catch((): Row => ({})),
+        loadItems(),
+      ])
+      methods.value = m
+      options.value = o
+      tcsEnabled.value = settings.enable_tcs === true
+      if (id !== null) {
+        try {
+          const stored = await client.load(id)
+          billNumber.value = typeof stored.invoice_number === 'string' ? stored.invoice_number : null
+          form.value = billFromStored(stored, items.value)
+          tdsOpen.value = hasTdsOrTcs(form.value)
+          if (form.value.vendor_id !== null) await chooseSupplier(form.value.vendor_id)
+        } catch (error) {
+          showToast({ severity: 'error', summary: BILL_TEXTS.loadFailedTitle, detail: normalizeError(error).message || BILL_TEXTS.loadFailed, life: 5000 })
+          return false
+        }
+      } else {
+        form.value = freshBill(null)
+        if (copyFromId !== null) await copyFrom(copyFromId)
+      }
+      return true
+    } catch (error) {
+      showToast({ severity: 'error', summary: BILL_TEXTS.loadFailedTitle, detail: normalizeError(error).message || BILL_TEXTS.loadFailed, life: 5000 })
+      return false
+    } finally {
+      loading.value = false
+      // The round-off watcher and the dirty watcher run after this tick; the form counts as unchanged.
+      setTimeout(() => {
+        filling = false
+        dirty.value = false
+      })
+    }
+  }
+
+  /** Validates and writes the bill; answers 'created', 'updated' or null when nothing was saved. */
+  async function save(): Promise<'created' | 'updated' | null> {
+    if (saving.value) return null
+    const found = validateBill(form.value)
+    errors.value = found
+    if (Object.keys(found).length > 0) {
+      showToast({ severity: 'error', summary: BILL_TEXTS.validationTitle, detail: BILL_TEXTS.validation, life: 3000 })
+      return null
+    }
+    saving.value = true
+    const body = billRequestBody(form.value, totals.value)
+    try {
+      const id = billId.value
+      if (id !== null) {
+        await client.update(id, body, key.current())
+        key.succeeded()
+        dirty.value = false
+        showToast({ severity: 'success', summary: BILL_TEXTS.updatedTitle, detail: BILL_TEXTS.updated, life: 3000 })
+        return 'updated'
+      }
+      const created = await client.create(body, key.current())
+      key.succeeded()
+      saved.value = { id: Number(created.id), number: String(created.invoice_number ?? created.id) }
+      filling = true
+      form.value = freshBill(form.value)
+      supplierBalance.value = null
+      orders.value = []
+      entry.value = null
+      setTimeout(() => {
+        filling = false
+        dirty.value = false
+      })
+      return 'created'
+    } catch (error) {
+      const e = normalizeError(error)
+      key.failed(billId.value !== null ? 'update' : 'create', e.status)
+      if (e.errors) errors.value = Object.fromEntries(Object.entries(e.errors).map(([k, v]) => [k, v[0] ?? '']))
+      showToast({ severity: 'error', summary: BILL_TEXTS.saveFailedTitle, detail: e.message || BILL_TEXTS.saveFailed, life: 5000 })
+      return null
+    } finally {
+      saving.value = false
+    }
+  }
+
+  /** The item form saved a new item: the list is read again and the item is chosen in the entry row. */
+  async function itemCreated(id: number): Promise<void> {
+    await loadItems()
+    chooseEntryItem(id)
+  }
+
+  return {
+    form, billId, billNumber, options, methods, taxes, items, activeItems, tcsEnabled, tdsOpen, supplierBalance, orders, stock, errors, entry, loading, saving,
+    dirty, saved, totals, entryEnabled, method, supplierWithoutState, isCredit: computed(() => isCreditMethod(method.value)),
+    open, save, chooseSupplier, createSupplier, chooseOrder, copyFrom, choosePaymentMethod, payInFull, chooseEntryItem, setEntry, addEntry,
+    setLineItem, setLine, removeLine, scan, itemCreated, searchBills: (text: string) => client.search(text),
+  }
+}
+
+export type PurchaseBillState = ReturnType<typeof usePurchaseBill>

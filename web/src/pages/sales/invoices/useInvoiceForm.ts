@@ -1,0 +1,476 @@
+import { computed, inject, nextTick, provide, ref, shallowRef, watch } from 'vue'
+import type { InjectionKey } from 'vue'
+import { useRouter } from 'vue-router'
+import { useSessionStore } from '@shell/session'
+import { localIsoDate } from '@shell/format'
+import { toast } from '@shell/toasts'
+import { randomUuid } from '@offline/outbox/outboxRules'
+import { failureMessage, failureStatus, idempotencyKeeper } from '@pages/common/documents/idempotencyKey'
+import type { IdempotencyKeeper, WriteKind } from '@pages/common/documents/idempotencyKey'
+import type { ItemOption } from '@pages/common/documents/itemOptions'
+import { lineAmount, mrpSavings, netTotal } from '@pages/common/documents/lineTotals'
+import type { PartyContext, StockFacts } from '@pages/common/documents/documentSchemas'
+import {
+  applySalesOrder, finalizeBody, formFromCopy, formFromInvoice, invoiceBody, newInvoiceForm,
+} from './invoiceForm'
+import type { InvoiceForm, InvoiceLine } from './invoiceForm'
+import {
+  createDraft, createInvoice, finalizeInvoice, loadCopyData, loadFulfilment, loadInvoice, loadOpenOrders, loadParty, updateInvoice,
+} from './invoiceApi'
+import {
+  creditGuard, defaultPaymentMethod, invoiceDateRange, invoiceTotals, isCreditMethod, lineInUnit, repricedLine, requestedByItem,
+  salesLineDefaults, stockGuard, validateInvoice, withLineTax, withPaymentMethod,
+} from './invoiceRules'
+import type { FieldErrors } from './invoiceRules'
+import type { SalesOrder, SavedInvoice } from './invoiceSchemas'
+import type { InvoiceOptionsState } from './useInvoiceOptions'
+import { useItemLookup } from './useItemLookup'
+
+export const WALK_IN = 'walk-in' as const
+export type CustomerChoice = number | typeof WALK_IN | null
+
+export interface EntryRow {
+  item_id: number | null
+  quantity: number | null
+  unit_id: number | null
+  conversion_rate: number
+  unit_price: number | null
+  tax_id: number | null
+}
+
+const emptyEntry = (): EntryRow => ({ item_id: null, quantity: 1, unit_id: null, conversion_rate: 1, unit_price: null, tax_id: null })
+const LIST_ROUTE = 'sales-invoices'
+
+type SaveAction = 'invoice' | 'draft' | 'update' | 'finalize'
+
+/** The state and actions of one sales invoice form (new or edited). */
+export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number | null, copyFrom: string | null) {
+  const router = useRouter()
+  const session = useSessionStore()
+  const today = localIsoDate()
+  const form = ref<InvoiceForm>(newInvoiceForm(today, null))
+  const lookup = useItemLookup(options, computed(() => form.value.warehouse_id))
+  const customerChoice = ref<CustomerChoice>(null)
+  const party = shallowRef<PartyContext | null>(null)
+  const openOrders = shallowRef<SalesOrder[]>([])
+  const salesOrderId = ref<number | null>(null)
+  const copiedFromId = ref<number | null>(null)
+  const status = ref<string | null>(null)
+  const invoiceNumber = ref<string | null>(null)
+  const ewayBill = ref<{ number: string; validUntil: string | null } | null>(null)
+  const entry = ref<EntryRow>(emptyEntry())
+  const errors = ref<FieldErrors>({})
+  const saving = ref(false)
+  const saved = shallowRef<SavedInvoice | null>(null)
+  const dirty = ref(false)
+  const ready = ref(false)
+  // Set while a stored invoice (or a copy) fills the form: no customer effects, no round-off follow.
+  let filling = false
+  // Quantities of the edited invoice as stored: its own goods count as available again.
+  const ownQuantities = shallowRef(new Map<number, number>())
+
+  const isEdit = invoiceId !== null
+  const mode = computed<'new' | 'draft' | 'active'>(() => (!isEdit ? 'new' : status.value === 'draft' ? 'draft' : 'active'))
+  const canDiscount = computed(() => session.hasPermission('sales_invoices.discount'))
+  const dateRange = computed(() => invoiceDateRange(session.user, today))
+  const itemById = options.itemById
+
+  const totals = computed(() => invoiceTotals(form.value, itemById.value, canDiscount.value))
+  const net = computed(() => netTotal(totals.value.grandTotal, form.value.round_off))
+  const savings = computed(() =>
+    mrpSavings(form.value.items.map((l) => ({
+      quantity: l.quantity, unitPrice: l.unit_price, conversionRate: l.conversion_rate, mrp: l.item_id === null ? null : itemById.value.get(l.item_id)?.mrp ?? null,
+    }))),
+  )
+  const paymentMethod = computed(() => (form.value.payment_method_id === null ? undefined : options.methodById.value.get(form.value.payment_method_id)))
+  const isCredit = computed(() => isCreditMethod(paymentMethod.value))
+  const requested = computed(() => requestedByItem(form.value.items))
+
+  /** Stock facts with the edited invoice's own quantities counted as available. */
+  const stockFacts = computed(() => {
+    const out = new Map<number, StockFacts>()
+    for (const [id, f] of lookup.stock.value) out.set(id, { ...f, current_stock: f.current_stock + (ownQuantities.value.get(id) ?? 0) })
+    return out
+  })
+  const stockMessage = computed(() => stockGuard(form.value.items, stockFacts.value, options.allowNegativeStock.value))
+  const creditMessage = computed(() =>
+    creditGuard({
+      isCreditMethod: isCredit.value,
+      balance: party.value?.balance ?? null,
+      creditLimit: party.value?.credit_limit ?? null,
+      grandTotal: totals.value.grandTotal,
+      receiptAmount: form.value.receipt_amount,
+    }),
+  )
+  const guardMessage = computed(() => creditMessage.value ?? stockMessage.value)
+  const customerChosen = computed(() => customerChoice.value !== null)
+  const entryEnabled = computed(() => customerChosen.value && form.value.warehouse_id !== null)
+
+  watch(
+    () => totals.value.autoRoundOff,
+    (value) => {
+      if (!filling) form.value.round_off = value
+    },
+  )
+  watch(
+    form,
+    () => {
+      if (ready.value && !filling) dirty.value = true
+    },
+    { deep: true },
+  )
+
+  const itemOf = (line: { item_id: number | null }): ItemOption | undefined => (line.item_id === null ? undefined : itemById.value.get(line.item_id))
+  const priceCategoryId = () => party.value?.price_category_id ?? null
+
+  function recomputeTaxes(): void {
+    form.value.items = form.value.items.map((l) => withLineTax(l, itemOf(l)))
+  }
+
+  // ------------------------------------------------------------ customer
+
+  async function customerChanged(choice: CustomerChoice): Promise<void> {
+    salesOrderId.value = null
+    openOrders.value = []
+    if (choice === null || choice === WALK_IN) {
+      party.value = null
+      return
+    }
+    const [context] = await Promise.allSettled([
+      loadParty(choice).then((p) => {
+        if (customerChoice.value !== choice) return
+        party.value = p
+        form.value.items = form.value.items.map((l) => {
+          const item = itemOf(l)
+          return item ? repricedLine(l, item, p.price_category_id) : l
+        })
+      }),
+      mode.value === 'new'
+        ? loadFulfilment(choice).then((d) => customerChoice.value === choice && (form.value.dispatch_type = d)).catch(() => undefined)
+        : Promise.resolve(),
+      loadOpenOrders(choice).then((o) => customerChoice.value === choice && (openOrders.value = o)).catch(() => undefined),
+    ])
+    if (context.status === 'rejected' && customerChoice.value === choice) party.value = null
+  }
+
+  function chooseCustomer(choice: CustomerChoice): void {
+    customerChoice.value = choice
+    form.value.customer_id = typeof choice === 'number' ? choice : null
+    if (choice !== WALK_IN) {
+      form.value.customer_name = ''
+      form.value.customer_phone = ''
+    }
+    if (!filling) void customerChanged(choice)
+  }
+
+  function setWalkInDetails(name: string, phone: string): void {
+    form.value.customer_name = name
+    form.value.customer_phone = phone
+  }
+
+  const customerStateMissing = computed(() => {
+    const id = form.value.customer_id
+    if (id === null) return false
+    const option = options.options.value.customers.find((c) => c.id === id)
+    return option !== undefined && !option.state_code
+  })
+
+  // ------------------------------------------------------------ entry row and lines
+
+  function chooseEntryItem(item: ItemOption | null): void {
+    if (!item) {
+      entry.value = { ...emptyEntry(), quantity: entry.value.quantity }
+      return
+    }
+    const d = salesLineDefaults(item, priceCategoryId())
+    entry.value = { ...entry.value, item_id: item.id, unit_id: d.unit_id, conversion_rate: d.conversion_rate, unit_price: d.unit_price, tax_id: d.tax_id }
+    void lookup.fetchStock(item.id)
+  }
+
+  function changeEntryUnit(unitId: number): void {
+    const item = itemOf(entry.value)
+    if (!item) return
+    const line = lineInUnit({ ...entry.value, tax_rate: null, tax_amount: 0 }, item, unitId)
+    entry.value = { ...entry.value, unit_id: line.unit_id, conversion_rate: line.conversion_rate, unit_price: line.unit_price }
+  }
+
+  /** Appends the entry row as a line; false when it has no item yet. */
+  function addEntry(): boolean {
+    const e = entry.value
+    const item = itemOf(e)
+    if (!item) return false
+    const line: InvoiceLine = { ...e, tax_rate: null, tax_amount: 0 }
+    form.value.items = [...form.value.items, withLineTax(line, item)]
+    entry.value = emptyEntry()
+    return true
+  }
+
+  function addItemAtOnce(item: ItemOption): void {
+    chooseEntryItem(item)
+    entry.value.quantity = 1
+    addEntry()
+  }
+
+  function removeLine(index: number): void {
+    form.value.items = form.value.items.filter((_, i) => i !== index)
+  }
+
+  function changeLineItem(index: number, itemId: number): void {
+    const item = itemById.value.get(itemId)
+    if (!item) return
+    form.value.items = form.value.items.map((l, i) => (i === index ? repricedLine(l, item, priceCategoryId()) : l))
+    void lookup.fetchStock(itemId)
+  }
+
+  function changeLineUnit(index: number, unitId: number): void {
+    form.value.items = form.value.items.map((l, i) => {
+      const item = itemOf(l)
+      return i === index && item ? lineInUnit(l, item, unitId) : l
+    })
+  }
+
+  function changeLine(index: number, patch: Partial<Pick<InvoiceLine, 'quantity' | 'unit_price' | 'tax_id'>>): void {
+    form.value.items = form.value.items.map((l, i) => (i === index ? withLineTax({ ...l, ...patch }, itemOf(l)) : l))
+  }
+
+  const lineAmountOf = (l: InvoiceLine) => lineAmount(l.quantity, l.unit_price)
+
+  // ------------------------------------------------------------ payment, orders, copies
+
+  function choosePaymentMethod(id: number | null): void {
+    form.value = withPaymentMethod(form.value, id === null ? undefined : options.methodById.value.get(id))
+  }
+
+  function chooseOrder(orderId: number | null): void {
+    const order = openOrders.value.find((o) => o.id === orderId)
+    if (!order) {
+      salesOrderId.value = null
+      return
+    }
+    form.value = applySalesOrder(form.value, order)
+    salesOrderId.value = order.id
+    recomputeTaxes()
+    void lookup.refreshAll(form.value.items.flatMap((l) => (l.item_id === null ? [] : [l.item_id])))
+  }
+
+  async function fillFrom(next: InvoiceForm): Promise<void> {
+    filling = true
+    try {
+      form.value = next
+      customerChoice.value = next.customer_id ?? WALK_IN
+      recomputeTaxes()
+      await nextTick()
+    } finally {
+      filling = false
+    }
+    if (next.customer_id !== null) {
+      await Promise.allSettled([
+        loadParty(next.customer_id).then((p) => (party.value = p)),
+        loadOpenOrders(next.customer_id).then((o) => (openOrders.value = o)),
+      ])
+    }
+    void lookup.refreshAll(next.items.flatMap((l) => (l.item_id === null ? [] : [l.item_id])))
+  }
+
+  async function copyFromInvoice(id: number | string): Promise<void> {
+    try {
+      const data = await loadCopyData(id)
+      await fillFrom(formFromCopy(data, today))
+      copiedFromId.value = data.copied_from_id ?? Number(id)
+      form.value.round_off = totals.value.autoRoundOff
+    } catch (e) {
+      toast('error', 'Copy Failed', failureMessage(e, 'Failed to load invoice for copying'), 5000)
+    }
+  }
+
+  // ------------------------------------------------------------ start
+
+  function applyDefaultPaymentMethod(): void {
+    const method = defaultPaymentMethod(options.paymentMethods.value, 'sales_invoice')
+    if (method) form.value = withPaymentMethod(form.value, method)
+  }
+
+  async function start(): Promise<void> {
+    try {
+      await options.load()
+    } catch (e) {
+      toast('error', 'Load Failed', failureMessage(e, 'Failed to load invoice'), 5000)
+      if (isEdit) await router.push({ name: LIST_ROUTE })
+      return
+    }
+    if (isEdit) {
+      try {
+        const inv = await loadInvoice(invoiceId)
+        status.value = inv.status
+        invoiceNumber.value = inv.invoice_number
+        ewayBill.value = inv.eway_bill_no ? { number: inv.eway_bill_no, validUntil: inv.eway_bill_valid_until } : null
+        salesOrderId.value = inv.sales_order_id
+        copiedFromId.value = inv.copied_from_id
+        ownQuantities.value = inv.status === 'draft' ? new Map() : requestedByItem(inv.items.map((l) => ({ ...l, conversion_rate: l.conversion_rate ?? 1, quantity: Math.abs(l.quantity ?? 0), tax_rate: null, tax_amount: 0 })))
+        await fillFrom(formFromInvoice(inv, today))
+        salesOrderId.value = inv.sales_order_id
+      } catch (e) {
+        toast('error', 'Load Failed', failureMessage(e, 'Failed to load invoice'), 5000)
+        await router.push({ name: LIST_ROUTE })
+        return
+      }
+    } else {
+      form.value = newInvoiceForm(today, options.firstWarehouseId.value)
+      if (copyFrom) await copyFromInvoice(copyFrom)
+      else applyDefaultPaymentMethod()
+    }
+    await nextTick()
+    ready.value = true
+    dirty.value = false
+  }
+
+  // ------------------------------------------------------------ saving
+
+  const keepers = new Map<SaveAction, IdempotencyKeeper>()
+  const keeper = (action: SaveAction): IdempotencyKeeper => {
+    let k = keepers.get(action)
+    if (!k) keepers.set(action, (k = idempotencyKeeper(randomUuid)))
+    return k
+  }
+
+  function check(): boolean {
+    errors.value = validateInvoice(form.value, { dateRange: dateRange.value })
+    return Object.keys(errors.value).length === 0
+  }
+
+  function body() {
+    return invoiceBody(form.value, { totals: totals.value, net: net.value, canDiscount: canDiscount.value, salesOrderId: salesOrderId.value, copiedFromId: copiedFromId.value })
+  }
+
+  async function leaveForList(): Promise<void> {
+    dirty.value = false
+    await router.push({ name: LIST_ROUTE })
+  }
+
+  async function attempt(action: SaveAction, kind: WriteKind, run: (key: string) => Promise<void>, failTitle: string, fallback: string): Promise<void> {
+    const k = keeper(action)
+    saving.value = true
+    try {
+      await run(k.current())
+      k.succeeded()
+    } catch (e) {
+      k.failed(kind, failureStatus(e))
+      toast('error', failTitle, failureMessage(e, fallback), 5000)
+    } finally {
+      saving.value = false
+    }
+  }
+
+  function validationToast(): void {
+    toast('error', 'Validation', 'Please fix the highlighted errors', 3000)
+  }
+
+  async function saveInvoice(): Promise<void> {
+    if (saving.value) return
+    if (guardMessage.value) {
+      toast('error', 'Cannot Save', guardMessage.value, 5000)
+      return
+    }
+    if (!check()) return validationToast()
+    await attempt('invoice', 'create', async (key) => {
+      const result = await createInvoice(body(), key)
+      const kept = { payment_method_id: form.value.payment_method_id, is_cheque: form.value.is_cheque, bank_account_upi_id: form.value.bank_account_upi_id }
+      saved.value = result
+      filling = true
+      try {
+        form.value = { ...newInvoiceForm(today, options.firstWarehouseId.value), ...kept }
+        customerChoice.value = null
+        party.value = null
+        openOrders.value = []
+        salesOrderId.value = null
+        copiedFromId.value = null
+        entry.value = emptyEntry()
+        errors.value = {}
+        await nextTick()
+      } finally {
+        filling = false
+      }
+      dirty.value = false
+    }, 'Save Failed', 'Failed to save invoice')
+  }
+
+  async function saveDraft(): Promise<void> {
+    if (saving.value) return
+    if (!check()) return validationToast()
+    const editing = mode.value === 'draft'
+    await attempt('draft', editing ? 'update' : 'create', async (key) => {
+      if (editing && invoiceId !== null) await updateInvoice(invoiceId, body(), key)
+      else await createDraft(body(), key)
+      toast('success', 'Saved', editing ? 'Draft updated' : 'Draft saved', 3000)
+      await leaveForList()
+    }, 'Save Failed', 'Failed to save draft')
+  }
+
+  async function updateActive(): Promise<void> {
+    if (saving.value || invoiceId === null) return
+    if (guardMessage.value) {
+      toast('error', 'Cannot Save', guardMessage.value || 'Please resolve credit or stock issues before saving', 5000)
+      return
+    }
+    if (!check()) {
+      toast('error', 'Validation', Object.values(errors.value)[0], 4000)
+      return
+    }
+    await attempt('update', 'update', async (key) => {
+      await updateInvoice(invoiceId, body(), key)
+      toast('success', 'Updated', 'Invoice updated successfully', 3000)
+      await leaveForList()
+    }, 'Update Failed', 'Failed to update invoice')
+  }
+
+  async function finalize(): Promise<void> {
+    if (saving.value || invoiceId === null) return
+    if (guardMessage.value) {
+      toast('error', 'Cannot Finalize', guardMessage.value || 'Please resolve credit or stock issues before finalizing', 5000)
+      return
+    }
+    if (!check()) return validationToast()
+    await attempt('finalize', 'update', async (key) => {
+      await updateInvoice(invoiceId, body(), key)
+      await finalizeInvoice(invoiceId, finalizeBody(form.value), key)
+      toast('success', 'Finalized', 'Invoice finalized successfully', 3000)
+      await leaveForList()
+    }, 'Finalize Failed', 'Failed to finalize invoice')
+  }
+
+  /** Ctrl/Cmd+S: the primary action of the current mode. */
+  function primaryAction(): Promise<void> {
+    if (mode.value === 'new') return saveInvoice()
+    if (mode.value === 'draft') return finalize()
+    return updateActive()
+  }
+
+  async function discard(): Promise<void> {
+    await leaveForList()
+  }
+
+  return {
+    form, entry, errors, saving, saved, dirty, ready, mode, status, invoiceNumber, ewayBill,
+    customerChoice, party, openOrders, salesOrderId, copiedFromId,
+    totals, net, savings, paymentMethod, isCredit, requested, stockFacts, stockMessage, creditMessage, guardMessage,
+    entryEnabled, customerStateMissing, canDiscount, dateRange, lookup, options,
+    start, chooseCustomer, setWalkInDetails, chooseEntryItem, changeEntryUnit, addEntry, addItemAtOnce, removeLine,
+    changeLineItem, changeLineUnit, changeLine, lineAmountOf, choosePaymentMethod, chooseOrder, copyFromInvoice,
+    saveInvoice, saveDraft, updateActive, finalize, primaryAction, discard, leaveForList, itemOf,
+  }
+}
+
+export type InvoiceFormState = ReturnType<typeof useInvoiceForm>
+
+const KEY: InjectionKey<InvoiceFormState> = Symbol('invoiceForm')
+
+export function provideInvoiceForm(state: InvoiceFormState): void {
+  provide(KEY, state)
+}
+
+/** The form of the page this component sits in. */
+export function useInvoiceFormContext(): InvoiceFormState {
+  const state = inject(KEY)
+  if (!state) throw new Error('The invoice form components need the invoice page around them')
+  return state
+}

@@ -1,0 +1,75 @@
+import { computed, ref, shallowRef } from 'vue'
+import { useBusinessSettingsStore } from '@app/frame/businessSettings'
+import { buildItemOption } from '@pages/common/documents/itemOptions'
+import type { ItemOption } from '@pages/common/documents/itemOptions'
+import type { ItemRecord, PaymentMethod, TaxRecord, UnitRecord } from '@pages/common/documents/documentSchemas'
+import { loadAllowNegativeStock, loadInvoiceOptions, loadItems, loadPaymentMethods, loadSalesSettings } from './invoiceApi'
+import type { InvoiceOptions, SalesSettings } from './invoiceSchemas'
+
+const SALES_ITEM_RULES = { leadingUnit: 'sales', taxes: 'own-first' } as const
+
+/** What the invoice form chooses from: customers, warehouses, payment methods, items, settings. */
+export function useInvoiceOptions() {
+  const business = useBusinessSettingsStore()
+  const paymentMethods = shallowRef<PaymentMethod[]>([])
+  const options = shallowRef<InvoiceOptions>({ customers: [], warehouses: [] })
+  const items = shallowRef<ItemOption[]>([])
+  const units = shallowRef<UnitRecord[]>([])
+  const taxes = shallowRef<TaxRecord[]>([])
+  const salesSettings = shallowRef<SalesSettings>({ enable_tcs: false, enable_export: false, eway_bill_threshold: 50000 })
+  const allowNegativeStock = ref(false)
+  const loading = ref(false)
+  const error = ref<string | null>(null)
+
+  const itemById = computed(() => new Map(items.value.map((i) => [i.id, i])))
+  const methodById = computed(() => new Map(paymentMethods.value.map((m) => [m.id, m])))
+  const firstWarehouseId = computed(() => options.value.warehouses[0]?.id ?? null)
+
+  function setItems(records: ItemRecord[]): void {
+    items.value = records.map((r) => buildItemOption(r, units.value, taxes.value, SALES_ITEM_RULES))
+  }
+
+  async function reloadItems(): Promise<void> {
+    const loaded = await loadItems()
+    units.value = loaded.units
+    taxes.value = loaded.taxes
+    setItems(loaded.items)
+  }
+
+  /** An item answered by the barcode look-up that the list of 500 did not hold. */
+  function adoptItem(record: ItemRecord): ItemOption {
+    const option = buildItemOption(record, units.value, taxes.value, SALES_ITEM_RULES)
+    if (!itemById.value.has(option.id)) items.value = [...items.value, option]
+    return option
+  }
+
+  // The three lists load together; settings are read once per page and fall back to their defaults.
+  async function load(): Promise<void> {
+    loading.value = true
+    error.value = null
+    try {
+      const [methods, invoiceOptions] = await Promise.all([loadPaymentMethods(), loadInvoiceOptions(), reloadItems()])
+      paymentMethods.value = methods
+      options.value = invoiceOptions
+    } catch (e) {
+      error.value = e instanceof Error ? e.message : typeof e === 'object' && e && 'message' in e ? String(e.message) : 'Failed to load'
+      throw e
+    } finally {
+      loading.value = false
+    }
+    await Promise.all([
+      loadSalesSettings().then((s) => (salesSettings.value = s)).catch(() => undefined),
+      loadAllowNegativeStock().then((v) => (allowNegativeStock.value = v)).catch(() => undefined),
+      business.loadTaxSettings(),
+    ])
+  }
+
+  return {
+    paymentMethods, options, items, itemById, methodById, firstWarehouseId, salesSettings, allowNegativeStock, loading, error,
+    taxEnabled: computed(() => business.taxEnabled),
+    businessStateCode: computed(() => business.stateCode),
+    load, reloadItems, adoptItem,
+  }
+}
+
+export type InvoiceOptionsState = ReturnType<typeof useInvoiceOptions>
