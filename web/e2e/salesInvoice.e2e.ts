@@ -7,6 +7,9 @@ import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
 
 // The sales invoice form in an ordinary browser against the demo service.
 
+// Loading 500 items and the options takes a moment on a shared machine.
+const WAIT = { timeout: 15_000, interval: 100 }
+
 interface Item {
   id: number
   name: string
@@ -79,33 +82,34 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     await page.goto(`${origin}/sales/invoices/create`)
     await page.getByTestId('invoice-form').waitFor()
     // Ready once the default payment method is in place.
-    await expect.poll(() => page.getByTestId('invoice-payment-method').innerText()).toContain('Cash')
+    await expect.poll(() => page.getByTestId('invoice-payment-method').innerText(), WAIT).toContain('Cash')
   }
 
   async function chooseCustomer(text: string): Promise<void> {
     const input = page.locator('#inv-customer')
     await input.fill(text)
-    await page.locator('.p-autocomplete-option').first().waitFor()
+    await expect.poll(() => page.locator('.p-autocomplete-option').first().innerText(), WAIT).toBe(text)
     await input.press('Enter')
   }
 
   /** Item, quantity and Enter in Rate: the entry row as a keyboard user fills it. */
   async function addLine(item: Item, quantity: number): Promise<void> {
     const field = page.locator('#inv-item')
-    await expect.poll(() => field.isEnabled()).toBe(true)
+    await expect.poll(() => field.isEnabled(), WAIT).toBe(true)
     await field.focus()
     await page.keyboard.type(item.name)
-    await page.locator('.p-autocomplete-option', { hasText: item.name }).first().waitFor()
+    // The list answers the whole name: one option left.
+    await expect.poll(() => page.locator('.p-autocomplete-option').allInnerTexts(), WAIT).toEqual([expect.stringContaining(item.name)])
     await page.keyboard.press('Enter')
-    await expect.poll(() => page.locator('#inv-rate').inputValue()).not.toBe('')
+    await expect.poll(() => page.locator('#inv-rate').inputValue(), WAIT).not.toBe('')
     await page.keyboard.press('Tab')
-    await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('inv-qty')
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id), WAIT).toBe('inv-qty')
     await page.keyboard.type(String(quantity))
     await page.keyboard.press('Tab') // unit
     await page.keyboard.press('Tab') // rate
-    await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('inv-rate')
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id), WAIT).toBe('inv-rate')
     await page.keyboard.press('Enter')
-    await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('inv-item')
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id), WAIT).toBe('inv-item')
   }
 
   async function storedByNumber(number: string): Promise<StoredInvoice> {
@@ -140,7 +144,7 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     await chooseCustomer(customer.name)
     await addLine(exclusive, 3)
     await addLine(inclusive, 2)
-    await expect.poll(() => page.getByTestId('invoice-lines').locator('tbody tr').count()).toBe(2)
+    await expect.poll(() => page.getByTestId('invoice-lines').locator('tbody tr').count(), WAIT).toBe(2)
     await page.getByTestId('invoice-discount').fill('5')
     await page.getByTestId('invoice-fare').fill('40')
 
@@ -172,9 +176,9 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     expect(savedId).toBeGreaterThan(0)
     await page.goto(`${origin}/sales/invoices/${savedId}/edit`)
     const qty = page.getByLabel('Quantity of line 1')
-    await expect.poll(() => qty.inputValue()).toBe('3')
+    await expect.poll(() => qty.inputValue(), WAIT).toBe('3')
     await qty.fill('4')
-    await expect.poll(async () => shown(page, 'invoice-subtotal')).not.toBe(0)
+    await expect.poll(async () => shown(page, 'invoice-subtotal'), WAIT).not.toBe(0)
     const net = await shown(page, 'invoice-net')
     const tax = await shown(page, 'invoice-tax')
     await page.getByRole('button', { name: 'Update Invoice' }).click()
@@ -190,7 +194,7 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     await chooseCustomer(customer.name)
     await addLine(exclusive, 5)
     const guard = page.getByTestId('invoice-guard')
-    await expect.poll(() => guard.innerText()).toBe('Insufficient stock: available 2, requested 5. Enable "Allow negative stock" to oversell.')
+    await expect.poll(() => guard.innerText(), WAIT).toBe('Insufficient stock: available 2, requested 5. Enable "Allow negative stock" to oversell.')
     expect(await page.getByTestId('invoice-save').isDisabled()).toBe(true)
     await setStock(exclusive, 50)
   })
@@ -202,18 +206,18 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     await page.locator('.p-autocomplete-option', { hasText: 'Walk-in' }).first().waitFor()
     await page.keyboard.press('Enter')
     await page.getByTestId('walk-in-dialog').waitFor()
-    await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('walk-in-name')
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id), WAIT).toBe('walk-in-name')
     await page.keyboard.type('Asha Counter')
     await page.keyboard.press('Tab')
     await page.keyboard.type('9822000111')
     await page.keyboard.press('Enter')
-    await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('inv-item')
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id), WAIT).toBe('inv-item')
     await addLine(inclusive, 1)
     const net = await shown(page, 'invoice-net')
     await page.keyboard.press('Control+s')
     await page.getByTestId('invoice-saved-dialog').waitFor()
     const number = (await page.getByTestId('invoice-saved-number').innerText()).trim()
-    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('data-testid'))).toBe('invoice-print')
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('data-testid')), WAIT).toBe('invoice-print')
     await page.keyboard.press('Enter')
     await page.getByTestId('print-preview').waitFor()
 
