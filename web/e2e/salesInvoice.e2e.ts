@@ -186,6 +186,12 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     const stored = (await api<StoredInvoice>(page, apiUrl, 'GET', `sales/invoices/${savedId}`)).data
     expect(stored.items[0].quantity).toBe(4)
     expect([stored.bill_amount, stored.tax_amount]).toEqual([net, tax])
+
+    // The list's detail drawer prints it too.
+    await page.getByRole('row').filter({ hasText: stored.invoice_number }).first().click()
+    await page.locator('.p-drawer').getByRole('button', { name: 'Print', exact: true }).click()
+    await page.getByTestId('print-preview').waitFor()
+    expect(await page.frameLocator('iframe[title="Print preview"]').locator('body').innerText()).toContain(stored.invoice_number)
   })
 
   it('a quantity above the stock is refused with the insufficient-stock message', async () => {
