@@ -205,6 +205,29 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     await setStock(exclusive, 50)
   })
 
+  it('a draft is saved without an invoice number, then finalized from its edit screen', async () => {
+    await openNew()
+    await chooseCustomer(customer.name)
+    await addLine(exclusive, 1)
+    const net = await shown(page, 'invoice-net')
+    await page.getByRole('button', { name: 'Save as Draft' }).click()
+    await page.waitForURL((url) => url.pathname === '/sales/invoices')
+    const drafts = await api<{ data: Array<{ id: number; status: string; invoice_number: string | null; bill_amount: number }> }>(
+      page, apiUrl, 'GET', 'sales/invoices?per_page=100',
+    )
+    const draft = drafts.data.data.filter((d) => d.status === 'draft').sort((a, b) => b.id - a.id)[0]
+    expect([draft.invoice_number, draft.bill_amount]).toEqual([null, net])
+
+    await page.goto(`${origin}/sales/invoices/${draft.id}/edit`)
+    await expect.poll(() => page.getByLabel('Quantity of line 1').inputValue(), WAIT).toBe('1')
+    await page.getByRole('button', { name: 'Finalize' }).click()
+    await page.waitForURL((url) => url.pathname === '/sales/invoices')
+    const final = (await api<StoredInvoice & { status: string }>(page, apiUrl, 'GET', `sales/invoices/${draft.id}`)).data
+    expect(final.status).toBe('ACTIVE')
+    expect(final.invoice_number).toMatch(/^INV\//)
+    expect(final.bill_amount).toBe(net)
+  })
+
   it('a walk-in invoice is entered, saved and printed without the mouse', async () => {
     await openNew()
     await page.locator('#inv-customer').focus()
