@@ -28,6 +28,8 @@ export interface ListScreen {
   createRoute?: string
   editRoute?: string
   showRoute?: string
+  /** The detail drawer offers "Print" for this kind of document. */
+  printDocument?: 'sales-invoice'
   /** List exports, e.g. an item's transactions. */
   exportBase?: string
   exportFormats?: readonly ExportFormat[]

@@ -35,7 +35,7 @@ const REPORT_COLUMNS: readonly Column[] = [
   col('Bill Amount', 'bill_amount', 'money'),
 ]
 
-function documentScreens(route: string, resource: ResourceName): Record<string, ScreenSpec> {
+function documentScreens(route: string, resource: ResourceName, printDocument?: ListScreen['printDocument']): Record<string, ScreenSpec> {
   const record = (mode: RecordScreen['mode']): RecordScreen => ({ kind: 'record', source: { resource }, mode, listRoute: route })
   return {
     [route]: {
@@ -45,6 +45,7 @@ function documentScreens(route: string, resource: ResourceName): Record<string, 
       dates: true,
       createRoute: `${route}-create`,
       editRoute: `${route}-edit`,
+      ...(printDocument ? { printDocument } : {}),
     },
     [`${route}-create`]: record('create'),
     [`${route}-edit`]: record('edit'),
@@ -158,7 +159,7 @@ export const screens: Record<string, ScreenSpec> = {
     columns: [col('Item', ['item_name', 'item_id']), col('Warehouse', ['warehouse_name', 'warehouse_id']), col('Stock', 'current_stock', 'number'), col('Reorder Level', 'threshold_qty', 'number')],
   },
   'inventory-replenishment': { kind: 'list', source: { endpoint: 'GET stock/replenishment/queue' } },
-  ...documentScreens('sales-invoices', 'sales/invoices'),
+  ...documentScreens('sales-invoices', 'sales/invoices', 'sales-invoice'),
   ...documentScreens('sales-orders', 'sales/orders'),
   ...documentScreens('sales-quotations', 'sales/quotations'),
   ...documentScreens('sales-payment-receipts', 'sales/payment-receipts'),

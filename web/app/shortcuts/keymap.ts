@@ -1,7 +1,12 @@
 // The keyboard actions and their key combinations, as plain data and functions (no Vue, no storage).
 
 /** What an action does when it runs. */
-export type ActionTarget = { kind: 'palette' } | { kind: 'route'; name: string } | { kind: 'party-form' }
+export type ActionTarget =
+  | { kind: 'palette' }
+  | { kind: 'route'; name: string }
+  | { kind: 'party-form' }
+  /** An action the open page offers (its own key listener handles the key); the palette can run it too. */
+  | { kind: 'page'; run: () => void }
 
 export interface ShortcutAction {
   id: string

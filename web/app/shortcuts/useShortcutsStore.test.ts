@@ -120,6 +120,20 @@ describe('key presses in the desktop host', () => {
     signIn({ 'items.view': true })
     expect(shortcuts.availableActions.map((a) => a.id)).toEqual(['help', 'command-palette', 'go-items'])
   })
+
+  it('a page lists its own action while it is open; the palette runs it', () => {
+    signIn({ 'items.view': true })
+    let saved = 0
+    const drop = shortcuts.describePageAction({
+      id: 'form-save', label: 'Save Invoice', group: 'Form', defaultKeys: 'Ctrl+S', target: { kind: 'page', run: () => saved++ },
+    })
+    expect(shortcuts.availableActions.map((a) => a.id)).toEqual(['help', 'command-palette', 'go-items', 'form-save'])
+    shortcuts.runAction('form-save')
+    expect(saved).toBe(1)
+    drop()
+    shortcuts.runAction('form-save')
+    expect([saved, shortcuts.availableActions.some((a) => a.id === 'form-save')]).toEqual([1, false])
+  })
 })
 
 describe('overrides', () => {

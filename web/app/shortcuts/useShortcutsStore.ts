@@ -1,4 +1,4 @@
-import { computed, ref, watch } from 'vue'
+import { computed, ref, shallowRef, watch } from 'vue'
 import { defineStore } from 'pinia'
 import type { Router } from 'vue-router'
 import { authApi } from '@api/moduleClients'
@@ -58,7 +58,19 @@ export const useShortcutsStore = defineStore('shortcuts', () => {
   }
 
   const actions = ACTIONS
-  const availableActions = computed(() => ACTIONS.filter((a) => !a.permission || session.hasPermission(a.permission)))
+  // Descriptions of the keys the open page handles itself (a form's Ctrl+S), shown in the palette.
+  const pageActions = shallowRef<ShortcutAction[]>([])
+  const availableActions = computed(() =>
+    [...ACTIONS, ...pageActions.value].filter((a) => !a.permission || session.hasPermission(a.permission)),
+  )
+
+  /** Lists a page's own action in the palette until the returned function is called. */
+  function describePageAction(action: ShortcutAction): () => void {
+    pageActions.value = [...pageActions.value.filter((a) => a.id !== action.id), action]
+    return () => {
+      pageActions.value = pageActions.value.filter((a) => a !== action)
+    }
+  }
 
   function keysFor(id: string): string {
     const action = findAction(id)
@@ -125,13 +137,17 @@ export const useShortcutsStore = defineStore('shortcuts', () => {
   }
 
   function runAction(id: string): void {
-    const action = findAction(id)
+    const action = findAction(id) ?? pageActions.value.find((a) => a.id === id)
     if (!action) return
     if (action.permission && !session.hasPermission(action.permission)) return
     paletteVisible.value = false
     const target = action.target
     if (target.kind === 'palette') {
       paletteVisible.value = true
+      return
+    }
+    if (target.kind === 'page') {
+      target.run()
       return
     }
     const name = target.kind === 'route' ? target.name : PARTY_FORM_FALLBACK_ROUTE
@@ -191,5 +207,6 @@ export const useShortcutsStore = defineStore('shortcuts', () => {
     forgetOverrides,
     persist,
     runAction,
+    describePageAction,
   }
 })

@@ -40,6 +40,7 @@ export interface EntryRow {
 
 const emptyEntry = (): EntryRow => ({ item_id: null, quantity: 1, unit_id: null, conversion_rate: 1, unit_price: null, tax_id: null })
 const LIST_ROUTE = 'sales-invoices'
+export const ITEM_FIELD_ID = 'inv-item'
 
 type SaveAction = 'invoice' | 'draft' | 'update' | 'finalize'
 
@@ -234,6 +235,11 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
   }
 
   const lineAmountOf = (l: InvoiceLine) => lineAmount(l.quantity, l.unit_price)
+
+  /** Keyboard entry goes on at the item field once the customer is chosen. */
+  function focusItemEntry(): void {
+    void nextTick(() => document.getElementById(ITEM_FIELD_ID)?.focus())
+  }
 
   // ------------------------------------------------------------ payment, orders, copies
 
@@ -455,7 +461,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     totals, net, savings, paymentMethod, isCredit, requested, stockFacts, stockMessage, creditMessage, guardMessage,
     entryEnabled, customerStateMissing, canDiscount, dateRange, lookup, options,
     start, chooseCustomer, setWalkInDetails, chooseEntryItem, changeEntryUnit, addEntry, addItemAtOnce, removeLine,
-    changeLineItem, changeLineUnit, changeLine, lineAmountOf, choosePaymentMethod, chooseOrder, copyFromInvoice,
+    changeLineItem, changeLineUnit, changeLine, lineAmountOf, focusItemEntry, choosePaymentMethod, chooseOrder, copyFromInvoice,
     saveInvoice, saveDraft, updateActive, finalize, primaryAction, discard, leaveForList, itemOf,
   }
 }

@@ -1,0 +1,256 @@
+import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { signIn } from './harness/appPage'
+import { launchBrowser } from './harness/browser'
+import type { BrowserSession } from './harness/browser'
+import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
+
+// The sales invoice form in an ordinary browser against the demo service.
+
+// Loading 500 items and the options takes a moment on a shared machine.
+const WAIT = { timeout: 15_000, interval: 100 }
+
+interface Item {
+  id: number
+  name: string
+  is_tax_inclusive: boolean
+  tax_rate: number
+  is_active: boolean
+}
+
+interface StoredInvoice {
+  id: number
+  invoice_number: string
+  customer_id: number | null
+  customer_name: string | null
+  sales_value: number
+  tax_amount: number
+  fare: number
+  round_off: number
+  bill_amount: number
+  discount_type: string | null
+  discount_value: number | null
+  items: Array<{ item_id: number; quantity: number; unit_price: number }>
+}
+
+/** A REST call made from the signed-in page, with its token and tenant. */
+async function api<T>(page: Page, apiUrl: string, method: string, path: string, body?: unknown): Promise<{ status: number; data: T }> {
+  return page.evaluate(
+    async ({ apiUrl, method, path, body }) => {
+      const user = JSON.parse(localStorage.getItem('auth_user') ?? '{}') as { tenant_id?: number }
+      const response = await fetch(`${apiUrl}/${path}`, {
+        method,
+        headers: {
+          Authorization: `Bearer ${localStorage.getItem('auth_token') ?? ''}`,
+          'X-Tenant-ID': String(user.tenant_id ?? ''),
+          'Content-Type': 'application/json',
+          Accept: 'application/json',
+        },
+        body: body === undefined ? undefined : JSON.stringify(body),
+      })
+      const json = (await response.json()) as { data: unknown }
+      return { status: response.status, data: json.data as never }
+    },
+    { apiUrl, method, path, body },
+  )
+}
+
+/** "Rs 1,234.50" → 1234.5 */
+const rupees = (text: string): number => Number(text.replace(/^-?Rs\s*/, '').replace(/,/g, ''))
+
+async function shown(page: Page, testId: string): Promise<number> {
+  return rupees((await page.getByTestId(testId).innerText()).trim())
+}
+
+if (!serviceAvailable()) console.warn(`[e2e] skipping the sales invoice form tests: ${SKIP_NO_SERVICE}`)
+
+describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeout: 90_000 }, () => {
+  const origin = inject('serviceOrigin')
+  const apiUrl = inject('apiUrl')
+  let browser: BrowserSession
+  let page: Page
+  let warehouseId: number
+  let customer: { id: number; name: string }
+  let exclusive: Item
+  let inclusive: Item
+  let savedId = 0
+
+  const setStock = (item: Item, current: number) =>
+    api(page, apiUrl, 'PUT', `master/inventory/warehouse-items/warehouses/${warehouseId}/items/${item.id}`, { current_stock: current, threshold_qty: 0 })
+
+  async function openNew(): Promise<void> {
+    await page.goto(`${origin}/sales/invoices/create`)
+    await page.getByTestId('invoice-form').waitFor()
+    // Ready once the default payment method is in place.
+    await expect.poll(() => page.getByTestId('invoice-payment-method').innerText(), WAIT).toContain('Cash')
+  }
+
+  async function chooseCustomer(text: string): Promise<void> {
+    const input = page.locator('#inv-customer')
+    await input.fill(text)
+    await expect.poll(() => page.locator('.p-autocomplete-option').first().innerText(), WAIT).toBe(text)
+    await input.press('Enter')
+  }
+
+  /** Item, quantity and Enter in Rate: the entry row as a keyboard user fills it. */
+  async function addLine(item: Item, quantity: number): Promise<void> {
+    const field = page.locator('#inv-item')
+    await expect.poll(() => field.isEnabled(), WAIT).toBe(true)
+    await field.focus()
+    await page.keyboard.type(item.name)
+    // The list answers the whole name: one option left.
+    await expect.poll(() => page.locator('.p-autocomplete-option').allInnerTexts(), WAIT).toEqual([expect.stringContaining(item.name)])
+    await page.keyboard.press('Enter')
+    await expect.poll(() => page.locator('#inv-rate').inputValue(), WAIT).not.toBe('')
+    await page.keyboard.press('Tab')
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id), WAIT).toBe('inv-qty')
+    await page.keyboard.type(String(quantity))
+    await page.keyboard.press('Tab') // unit
+    await page.keyboard.press('Tab') // rate
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id), WAIT).toBe('inv-rate')
+    await page.keyboard.press('Enter')
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id), WAIT).toBe('inv-item')
+  }
+
+  async function storedByNumber(number: string): Promise<StoredInvoice> {
+    const list = await api<{ data: Array<{ id: number; invoice_number: string }> }>(page, apiUrl, 'GET', `sales/invoices?search=${encodeURIComponent(number)}`)
+    const row = list.data.data.find((r) => r.invoice_number === number)
+    if (!row) throw new Error(`invoice ${number} not listed`)
+    return (await api<StoredInvoice>(page, apiUrl, 'GET', `sales/invoices/${row.id}`)).data
+  }
+
+  beforeAll(async () => {
+    browser = await launchBrowser()
+    page = await browser.context.newPage()
+    await signIn(page, origin)
+    const options = (await api<{ customers: Array<{ id: number; name: string; state_code: string | null }>; warehouses: Array<{ id: number }> }>(
+      page, apiUrl, 'GET', 'sales/invoices/options',
+    )).data
+    warehouseId = options.warehouses[0].id
+    customer = options.customers.find((c) => c.state_code) ?? options.customers[0]
+    const items = (await api<{ data: Item[] }>(page, apiUrl, 'GET', 'master/items?per_page=500')).data.data
+    exclusive = items.find((i) => i.is_active && !i.is_tax_inclusive && i.tax_rate === 18)!
+    inclusive = items.find((i) => i.is_active && i.is_tax_inclusive && i.tax_rate > 0)!
+    await setStock(exclusive, 50)
+    await setStock(inclusive, 50)
+  })
+
+  afterAll(async () => {
+    await browser?.close()
+  })
+
+  it('a party invoice with an inclusive and an exclusive item, a percent discount and fare is stored with the form totals; it prints', async () => {
+    await openNew()
+    await chooseCustomer(customer.name)
+    await addLine(exclusive, 3)
+    await addLine(inclusive, 2)
+    await expect.poll(() => page.getByTestId('invoice-lines').locator('tbody tr').count(), WAIT).toBe(2)
+    await page.getByTestId('invoice-discount').fill('5')
+    await page.getByTestId('invoice-fare').fill('40')
+
+    const form = {
+      subtotal: await shown(page, 'invoice-subtotal'),
+      tax: await shown(page, 'invoice-tax'),
+      net: await shown(page, 'invoice-net'),
+      roundOff: Number(await page.getByTestId('invoice-round-off').inputValue()),
+    }
+    expect(Number.isInteger(form.net)).toBe(true)
+    await page.getByTestId('invoice-save').click()
+    const dialog = page.getByTestId('invoice-saved-dialog')
+    await dialog.waitFor()
+    const number = (await page.getByTestId('invoice-saved-number').innerText()).trim()
+
+    const stored = await storedByNumber(number)
+    savedId = stored.id
+    expect(stored.customer_id).toBe(customer.id)
+    expect([stored.sales_value, stored.tax_amount, stored.round_off, stored.bill_amount, stored.fare]).toEqual([form.subtotal, form.tax, form.roundOff, form.net, 40])
+    expect([stored.discount_type, stored.discount_value]).toEqual(['percent', 5])
+    expect(stored.items.map((l) => [l.item_id, l.quantity])).toEqual([[exclusive.id, 3], [inclusive.id, 2]])
+
+    await page.getByTestId('invoice-print').click()
+    await page.getByTestId('print-preview').waitFor()
+    expect(await page.frameLocator('iframe[title="Print preview"]').locator('body').innerText()).toContain(number)
+  })
+
+  it('editing the invoice and changing a quantity updates the stored invoice', async () => {
+    expect(savedId).toBeGreaterThan(0)
+    await page.goto(`${origin}/sales/invoices/${savedId}/edit`)
+    const qty = page.getByLabel('Quantity of line 1')
+    await expect.poll(() => qty.inputValue(), WAIT).toBe('3')
+    await qty.fill('4')
+    await expect.poll(async () => shown(page, 'invoice-subtotal'), WAIT).not.toBe(0)
+    const net = await shown(page, 'invoice-net')
+    const tax = await shown(page, 'invoice-tax')
+    await page.getByRole('button', { name: 'Update Invoice' }).click()
+    await page.waitForURL((url) => url.pathname === '/sales/invoices')
+    const stored = (await api<StoredInvoice>(page, apiUrl, 'GET', `sales/invoices/${savedId}`)).data
+    expect(stored.items[0].quantity).toBe(4)
+    expect([stored.bill_amount, stored.tax_amount]).toEqual([net, tax])
+
+    // The list's detail drawer prints it too.
+    await page.getByRole('row').filter({ hasText: stored.invoice_number }).first().click()
+    await page.locator('.p-drawer').getByRole('button', { name: 'Print', exact: true }).click()
+    await page.getByTestId('print-preview').waitFor()
+    expect(await page.frameLocator('iframe[title="Print preview"]').locator('body').innerText()).toContain(stored.invoice_number)
+  })
+
+  it('a quantity above the stock is refused with the insufficient-stock message', async () => {
+    await setStock(exclusive, 2)
+    await openNew()
+    await chooseCustomer(customer.name)
+    await addLine(exclusive, 5)
+    const guard = page.getByTestId('invoice-guard')
+    await expect.poll(() => guard.innerText(), WAIT).toBe('Insufficient stock: available 2, requested 5. Enable "Allow negative stock" to oversell.')
+    expect(await page.getByTestId('invoice-save').isDisabled()).toBe(true)
+    await setStock(exclusive, 50)
+  })
+
+  it('a draft is saved without an invoice number, then finalized from its edit screen', async () => {
+    await openNew()
+    await chooseCustomer(customer.name)
+    await addLine(exclusive, 1)
+    const net = await shown(page, 'invoice-net')
+    await page.getByRole('button', { name: 'Save as Draft' }).click()
+    await page.waitForURL((url) => url.pathname === '/sales/invoices')
+    const drafts = await api<{ data: Array<{ id: number; status: string; invoice_number: string | null; bill_amount: number }> }>(
+      page, apiUrl, 'GET', 'sales/invoices?per_page=100',
+    )
+    const draft = drafts.data.data.filter((d) => d.status === 'draft').sort((a, b) => b.id - a.id)[0]
+    expect([draft.invoice_number, draft.bill_amount]).toEqual([null, net])
+
+    await page.goto(`${origin}/sales/invoices/${draft.id}/edit`)
+    await expect.poll(() => page.getByLabel('Quantity of line 1').inputValue(), WAIT).toBe('1')
+    await page.getByRole('button', { name: 'Finalize' }).click()
+    await page.waitForURL((url) => url.pathname === '/sales/invoices')
+    const final = (await api<StoredInvoice & { status: string }>(page, apiUrl, 'GET', `sales/invoices/${draft.id}`)).data
+    expect(final.status).toBe('ACTIVE')
+    expect(final.invoice_number).toMatch(/^INV\//)
+    expect(final.bill_amount).toBe(net)
+  })
+
+  it('a walk-in invoice is entered, saved and printed without the mouse', async () => {
+    await openNew()
+    await page.locator('#inv-customer').focus()
+    await page.keyboard.type('Walk')
+    await page.locator('.p-autocomplete-option', { hasText: 'Walk-in' }).first().waitFor()
+    await page.keyboard.press('Enter')
+    await page.getByTestId('walk-in-dialog').waitFor()
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id), WAIT).toBe('walk-in-name')
+    await page.keyboard.type('Asha Counter')
+    await page.keyboard.press('Tab')
+    await page.keyboard.type('9822000111')
+    await page.keyboard.press('Enter')
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id), WAIT).toBe('inv-item')
+    await addLine(inclusive, 1)
+    const net = await shown(page, 'invoice-net')
+    await page.keyboard.press('Control+s')
+    await page.getByTestId('invoice-saved-dialog').waitFor()
+    const number = (await page.getByTestId('invoice-saved-number').innerText()).trim()
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('data-testid')), WAIT).toBe('invoice-print')
+    await page.keyboard.press('Enter')
+    await page.getByTestId('print-preview').waitFor()
+
+    const stored = await storedByNumber(number)
+    expect([stored.customer_id, stored.customer_name, stored.bill_amount]).toEqual([null, 'Asha Counter', net])
+  })
+})
