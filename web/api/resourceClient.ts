@@ -23,7 +23,7 @@ export interface ResourceClient<T = Row> {
   list(params?: QueryParams, signal?: AbortSignal): Promise<Paginator<T>>
   get(id: number | string): Promise<T>
   create(body: Record<string, unknown>, idempotencyKey?: string): Promise<T>
-  update(id: number | string, body: Record<string, unknown>): Promise<T>
+  update(id: number | string, body: Record<string, unknown>, idempotencyKey?: string): Promise<T>
   remove(id: number | string): Promise<void>
 }
 
@@ -95,7 +95,13 @@ export function cachedResource<T = Row>(resource: string): ResourceClient<T> {
         data: body,
         headers: idempotencyKey ? { 'Idempotency-Key': idempotencyKey } : undefined,
       }),
-    update: (id, body) => send<T>({ method: 'put', url: `${base}/${encodeURIComponent(String(id))}`, data: body }),
+    update: (id, body, idempotencyKey) =>
+      send<T>({
+        method: 'put',
+        url: `${base}/${encodeURIComponent(String(id))}`,
+        data: body,
+        headers: idempotencyKey ? { 'Idempotency-Key': idempotencyKey } : undefined,
+      }),
     remove: async (id) => {
       await apiClient.delete(`${base}/${encodeURIComponent(String(id))}`)
     },
