@@ -1,5 +1,5 @@
 // The POS page's server calls, all through the one REST door.
-import { masterApi, posApi, salesApi } from '@api/moduleClients'
+import { inventoryApi, masterApi, posApi, salesApi } from '@api/moduleClients'
 import type { Row } from '@api/resourceClient'
 
 const invoices = () => posApi.resource<Row>('sales/pos-invoices')
@@ -7,8 +7,8 @@ const invoices = () => posApi.resource<Row>('sales/pos-invoices')
 export const posClient = {
   options: () => posApi.call<unknown>('GET sales/pos-invoices/options'),
   context: () => posApi.call<unknown>('GET sales/pos/context'),
-  warehouseStock: (id: number) => masterApi.call<unknown>('GET master/inventory/warehouse-items/warehouses/{id}', { ids: [id] }),
-  lookup: (code: string) => masterApi.call<unknown>('GET master/items/lookup', { params: { code } }),
+  warehouseStock: (id: number) => inventoryApi.call<unknown>('GET master/inventory/warehouse-items/warehouses/{id}', { ids: [id] }),
+  lookup: (code: string) => inventoryApi.call<unknown>('GET master/items/lookup', { params: { code } }),
   searchCustomers: (search: string) => masterApi.resource<Row>('master/parties').list({ search, is_customer: 1, per_page: 5 }),
   phoneInfo: (phone: string) => masterApi.call<unknown>('GET master/parties/phone-info', { params: { phone } }),
   creditNotes: (customerId: number) => salesApi.resource<Row>('sales/credit-notes').list({ customer_ids: customerId, per_page: 100 }),

@@ -1,4 +1,4 @@
-import { computed, ref, shallowRef, triggerRef } from 'vue'
+import { computed, ref, shallowRef } from 'vue'
 import { showToast } from '@shell/toasts'
 import { addFromPicker, addOne, addScanned, setLinePrice, setLineQty, setLineUnit } from '../posCart'
 import { computeTotals, round2 } from '../posTotals'
@@ -11,12 +11,15 @@ function notify(notice: PosNotice | null): void {
 
 /** The cart, the bill discount and fare, and the totals recomputed on every change. */
 export function usePosCart() {
-  // Lines are mutated in place; one trigger per change keeps a 200-line cart cheap to update.
+  // Lines are plain objects changed in place; each change hands out a new array of the same lines,
+  // so the list repaints and each line's own props decide whether that line repaints.
   const cart = shallowRef<CartLine[]>([])
   const discount = ref<DiscountState>({ isPercent: false, input: 0 })
   const fare = ref(0)
   const totals = computed(() => computeTotals(cart.value, discount.value, fare.value))
-  const changed = (): void => triggerRef(cart)
+  const changed = (): void => {
+    cart.value = [...cart.value]
+  }
 
   function settle(result: { added: true } | { added: false; notice: PosNotice } | null): boolean {
     if (result === null) return false
