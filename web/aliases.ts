@@ -11,3 +11,6 @@ export const aliases = {
   '@print': here('print'),
   '@pages': here('src/pages'),
 }
+
+/** For the on-demand benchmarks and soaks, which drive the product with the end-to-end harness. */
+export const harnessAliases = { ...aliases, '@e2e': here('e2e') }

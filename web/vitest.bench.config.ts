@@ -1,10 +1,9 @@
-import { fileURLToPath } from 'node:url'
 import { defineConfig } from 'vitest/config'
-import { aliases } from './aliases'
+import { harnessAliases } from './aliases'
 
 // Benchmarks on demand (repository folder bench/), with the e2e harness: `npm run bench:sync`.
 export default defineConfig({
-  resolve: { alias: { ...aliases, '@e2e': fileURLToPath(new URL('./e2e', import.meta.url)) } },
+  resolve: { alias: harnessAliases },
   server: { fs: { allow: ['..'] } },
   test: {
     dir: '..',

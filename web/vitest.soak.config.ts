@@ -1,9 +1,9 @@
 import { defineConfig } from 'vitest/config'
-import { aliases } from './aliases'
+import { harnessAliases } from './aliases'
 
 // The outbox soak runs on demand (bench/outbox_soak.sh), never in the test command.
 export default defineConfig({
-  resolve: { alias: aliases },
+  resolve: { alias: harnessAliases },
   test: {
     include: ['offline/outbox/soak/*.soak.ts'],
     environment: 'jsdom',

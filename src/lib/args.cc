@@ -108,6 +108,7 @@ std::string describe_json(const Json& v) {
 
 Result<Args> decode_args(const CommandSpec& command, const Json& input) {
   Args args(command);
+  args.reserve(command.args.size());
   static const Json kEmpty = Json::object();
   const Json& obj = input.is_object() ? input : kEmpty;
   for (const auto& spec : command.args) {
@@ -131,8 +132,10 @@ Args::~Args() {
 
 const Json& Args::get(std::string_view name) const {
   static const Json kNull;
-  auto it = values_.find(name);
-  return it == values_.end() ? kNull : it->second;
+  for (const auto& [declared, value] : values_) {
+    if (declared == name) return value;
+  }
+  return kNull;
 }
 
 void Args::expect([[maybe_unused]] std::string_view name, [[maybe_unused]] std::initializer_list<ArgKind> kinds) const {
@@ -181,8 +184,10 @@ std::optional<std::vector<std::string>> Args::opt_text_list(std::string_view nam
 const std::vector<std::uint8_t>& Args::bytes(std::string_view name) const {
   expect(name, {ArgKind::Bytes});
   static const std::vector<std::uint8_t> kEmptyBytes;
-  auto it = bytes_.find(name);
-  return it == bytes_.end() ? kEmptyBytes : it->second;
+  for (const auto& [declared, value] : bytes_) {
+    if (declared == name) return value;
+  }
+  return kEmptyBytes;
 }
 
 const Json& Args::json(std::string_view name) const {

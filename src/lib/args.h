@@ -14,12 +14,13 @@
 #include "lib/command_table.h"
 #include "lib/result.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace merova {
@@ -42,8 +43,10 @@ class Args {
   // JSON value, record list or record, as given (shape already checked).
   const Json& json(std::string_view name) const;
 
-  void set(std::string_view name, Json value) { values_[std::string(name)] = std::move(value); }
-  void set_bytes(std::string_view name, std::vector<std::uint8_t> b) { bytes_[std::string(name)] = std::move(b); }
+  void reserve(std::size_t n) { values_.reserve(n); }
+  // `name` is the command table's own text, which outlives every Args.
+  void set(std::string_view name, Json value) { values_.emplace_back(name, std::move(value)); }
+  void set_bytes(std::string_view name, std::vector<std::uint8_t> b) { bytes_.emplace_back(name, std::move(b)); }
 
  private:
   const Json& get(std::string_view name) const;
@@ -51,8 +54,9 @@ class Args {
   void expect(std::string_view name, std::initializer_list<ArgKind> kinds) const;
 
   const CommandSpec* command_;
-  std::map<std::string, Json, std::less<>> values_;
-  std::map<std::string, std::vector<std::uint8_t>, std::less<>> bytes_;
+  // A command declares a handful of arguments: a flat list beats a map's node and key allocations per call.
+  std::vector<std::pair<std::string_view, Json>> values_;
+  std::vector<std::pair<std::string_view, std::vector<std::uint8_t>>> bytes_;
 };
 
 // Decodes `input` (normally a JSON object; anything else counts as having no

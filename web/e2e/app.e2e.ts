@@ -9,11 +9,10 @@ import { businessRoutes } from '@app/routing/routeTable'
 import { signIn } from './harness/appPage'
 import { CHROMIUM_ARGS, launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
-import { startBridge } from './harness/bridgeProcess'
-import type { BridgeProcess } from './harness/bridgeProcess'
 import { DEMO_PASSWORD } from './harness/demoService'
-import { installDesktopBridge } from './harness/desktop'
-import { CHROMIUM_PATH, SKIP_NO_BRIDGE, SKIP_NO_SERVICE, bridgeAvailable, serviceAvailable, tmpRoot } from './harness/paths'
+import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
+import type { DesktopSession } from './harness/desktopSession'
+import { CHROMIUM_PATH, SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
 import { serveStatic } from './harness/staticServer'
 
 const CASHIER_EMAIL = process.env.MEROVA_DEMO_CASHIER_EMAIL ?? 'cashier@merova.test'
@@ -115,32 +114,27 @@ describe('application map against the demo service', () => {
 
 describe('report export in the desktop host', () => {
   const origin = inject('serviceOrigin')
-  let browser: BrowserSession
-  let bridge: BridgeProcess | null = null
+  let session: DesktopSession | null = null
 
   beforeEach(async (context) => {
-    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
-    if (!bridgeAvailable()) context.skip(SKIP_NO_BRIDGE)
-    browser = await launchBrowser()
-    bridge = startBridge()
-    await installDesktopBridge(browser.context, bridge)
+    const reason = desktopSkipReason()
+    if (reason) context.skip(reason)
+    session = await openDesktopSession(origin)
   })
 
   afterEach(async () => {
-    await browser?.close()
-    await bridge?.close()
-    bridge = null
+    await session?.close()
+    session = null
   })
 
   it('is saved through the host and its path shown', async () => {
-    const page = await browser.context.newPage()
-    await signIn(page, origin)
+    const { page, bridge } = session!
     await page.goto(`${origin}/reports/sales-register`)
     await page.getByTestId('export-csv').click()
     const toast = page.getByText(/^Saved to /)
     await toast.waitFor()
     const saved = (await toast.innerText()).replace(/^Saved to /, '').trim()
-    const call = bridge!.log.find((c) => c.cmd === 'save_download')
+    const call = bridge.log.find((c) => c.cmd === 'save_download')
     expect(call?.args.name).toBe('sales-register.csv')
     expect(readFileSync(saved, 'utf8')).toMatch(/^Date,Number,Party/)
   })

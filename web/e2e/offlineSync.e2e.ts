@@ -3,13 +3,11 @@ import { mkdtempSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
 import type { Page, Request, Route } from 'playwright-core'
 import { signIn, storedItem } from './harness/appPage'
-import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
-import { startBridge } from './harness/bridgeProcess'
 import type { BridgeProcess } from './harness/bridgeProcess'
-import { installDesktopBridge } from './harness/desktop'
 import { deleteRecord, editRecord } from './harness/demoService'
-import { SKIP_NO_BRIDGE, bridgeAvailable, serviceAvailable, tmpRoot } from './harness/paths'
+import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
+import { tmpRoot } from './harness/paths'
 import { freeLoopbackPort } from './harness/ports'
 import { startService } from './harness/service'
 import type { RunningService } from './harness/service'
@@ -24,7 +22,8 @@ const TENANT = 1
 // A first sync of the demo seed through the real store takes a while on a loaded machine.
 const LONG = 300_000
 
-if (!serviceAvailable() || !bridgeAvailable()) console.warn(`[e2e] skipping offline sync tests: ${SKIP_NO_BRIDGE}`)
+const skipReason = desktopSkipReason()
+if (skipReason) console.warn(`[e2e] skipping offline sync tests: ${skipReason}`)
 
 /** First day of the previous April-to-March year, from the local date. */
 function expectedFloor(): string {
@@ -64,10 +63,8 @@ async function openFixture(): Promise<Fixture> {
   const dbDir = mkdtempSync(join(tmpRoot, 'service-db-'))
   const serviceArgs = ['--db', join(dbDir, 'demo.db')]
   const site = await serveStatic(dist)
-  const browser = await launchBrowser()
-  const bridge = startBridge()
-  await installDesktopBridge(browser.context, bridge)
-  const page = await browser.context.newPage()
+  const desktop = await openDesktopSession(site.origin, { signedOut: true })
+  const { browser, bridge, page } = desktop
   const syncRequests: SyncRequest[] = []
   const failedSync: string[] = []
   // The sync's own warnings help when a run does not finish.
@@ -117,8 +114,7 @@ async function openFixture(): Promise<Fixture> {
       fixture.service = null
     },
     async close() {
-      await browser.close()
-      await bridge.close()
+      await desktop.close()
       await fixture.stop()
       await site.close()
       rmSync(dist, { recursive: true, force: true })
@@ -190,7 +186,7 @@ async function navigate(page: Page, path: string): Promise<void> {
 
 const rowsTable = (page: Page) => page.getByTestId('rows-table')
 
-describe.skipIf(!serviceAvailable() || !bridgeAvailable())('offline sync (desktop mode)', { timeout: LONG }, () => {
+describe.skipIf(skipReason !== null)('offline sync (desktop mode)', { timeout: LONG }, () => {
   let f: Fixture
   const floor = expectedFloor()
 
@@ -300,7 +296,7 @@ describe.skipIf(!serviceAvailable() || !bridgeAvailable())('offline sync (deskto
   })
 })
 
-describe.skipIf(!serviceAvailable() || !bridgeAvailable())('a run interrupted mid-resource (desktop mode)', { timeout: LONG }, () => {
+describe.skipIf(skipReason !== null)('a run interrupted mid-resource (desktop mode)', { timeout: LONG }, () => {
   let f: Fixture
 
   beforeAll(async () => {

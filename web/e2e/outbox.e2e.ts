@@ -1,13 +1,11 @@
 import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { signIn, storedItem } from './harness/appPage'
-import { launchBrowser } from './harness/browser'
-import type { BrowserSession } from './harness/browser'
-import { startBridge } from './harness/bridgeProcess'
+import { storedItem } from './harness/appPage'
 import type { BridgeProcess } from './harness/bridgeProcess'
-import { installDesktopBridge } from './harness/desktop'
 import { clearFaults } from './harness/demoService'
-import { SKIP_NO_BRIDGE, SKIP_NO_SERVICE, bridgeAvailable, serviceAvailable } from './harness/paths'
+import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
+import type { DesktopSession } from './harness/desktopSession'
+import { serviceAvailable } from './harness/paths'
 
 // Desktop mode only: the outbox exists inside the desktop host. The POS page is not here yet, so
 // sales are captured through the page's own outbox store (exposed in end-to-end builds).
@@ -19,7 +17,7 @@ interface Counts {
 
 describe('sales outbox (desktop mode)', () => {
   const origin = inject('serviceOrigin')
-  let browser: BrowserSession
+  let session: DesktopSession | null = null
   let bridge: BridgeProcess
   let page: Page
   let item: { id: number; unit_id: number; sale_price: number; name: string }
@@ -65,14 +63,11 @@ describe('sales outbox (desktop mode)', () => {
   const counts = () => page.evaluate(() => ({ ...window.__merovaOutboxHook!.outbox.counts }) as Counts)
 
   beforeEach(async (context) => {
-    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
-    if (!bridgeAvailable()) context.skip(SKIP_NO_BRIDGE)
+    const reason = desktopSkipReason()
+    if (reason) context.skip(reason)
     await clearFaults(origin)
-    browser = await launchBrowser()
-    bridge = startBridge()
-    await installDesktopBridge(browser.context, bridge)
-    page = await browser.context.newPage()
-    await signIn(page, origin)
+    session = await openDesktopSession(origin)
+    ;({ bridge, page } = session)
     await page.waitForFunction(() => window.__merovaOutboxHook !== undefined)
     await expect.poll(async () => {
       const reply = await bridge.call('store_is_unlocked', {})
@@ -85,8 +80,8 @@ describe('sales outbox (desktop mode)', () => {
   })
 
   afterEach(async () => {
-    await browser?.close()
-    await bridge?.close()
+    await session?.close()
+    session = null
     if (serviceAvailable()) await clearFaults(origin)
   })
 

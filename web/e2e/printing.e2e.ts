@@ -2,25 +2,19 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, i
 import type { Page } from 'playwright-core'
 import { buildReceiptBytes, buildTestSlipBytes } from '../print/receiptBytes'
 import type { ReceiptSlip } from '../print/receiptSlip'
-import { signIn } from './harness/appPage'
-import { launchBrowser } from './harness/browser'
-import type { BrowserSession } from './harness/browser'
-import { startBridge } from './harness/bridgeProcess'
 import type { BridgeProcess } from './harness/bridgeProcess'
 import { SKIP_NO_CUPS, cupsAvailable, startPrivateCups } from './harness/cups'
 import type { PrivateCups } from './harness/cups'
-import { emitHostEvent, installDesktopBridge } from './harness/desktop'
-import { SKIP_NO_BRIDGE, SKIP_NO_SERVICE, bridgeAvailable, serviceAvailable } from './harness/paths'
+import { emitHostEvent } from './harness/desktop'
+import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
+import type { DesktopSession } from './harness/desktopSession'
 
 const QUEUE = 'MerovaReceipt'
 const OTHER = 'Kitchen'
 const CLOCK = new Date(2026, 11, 16, 16, 5, 0)
 
 function skipReason(): string | null {
-  if (!serviceAvailable()) return SKIP_NO_SERVICE
-  if (!bridgeAvailable()) return SKIP_NO_BRIDGE
-  if (!cupsAvailable()) return SKIP_NO_CUPS
-  return null
+  return desktopSkipReason() ?? (cupsAvailable() ? null : SKIP_NO_CUPS)
 }
 
 const reason = skipReason()
@@ -52,7 +46,7 @@ const slip: ReceiptSlip = {
 describe.skipIf(reason !== null)('receipt printing in the desktop app through a private CUPS queue', () => {
   const origin = inject('serviceOrigin')
   let cups: PrivateCups
-  let browser: BrowserSession
+  let session: DesktopSession | null = null
   let bridge: BridgeProcess
   let page: Page
 
@@ -67,17 +61,16 @@ describe.skipIf(reason !== null)('receipt printing in the desktop app through a 
   beforeEach(async () => {
     cups.addQueue(OTHER, { isDefault: true })
     cups.addQueue(QUEUE)
-    browser = await launchBrowser()
-    bridge = startBridge({ CUPS_SERVER: cups.server })
-    await installDesktopBridge(browser.context, bridge)
-    page = await browser.context.newPage()
-    await page.clock.setFixedTime(CLOCK)
-    await signIn(page, origin)
+    session = await openDesktopSession(origin, {
+      bridgeEnv: { CUPS_SERVER: cups.server },
+      prepare: (p) => p.clock.setFixedTime(CLOCK),
+    })
+    ;({ bridge, page } = session)
   })
 
   afterEach(async () => {
-    await browser?.close()
-    await bridge?.close()
+    await session?.close()
+    session = null
     for (const q of [QUEUE, OTHER]) {
       try {
         cups.removeQueue(q)

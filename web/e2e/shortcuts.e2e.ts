@@ -4,9 +4,8 @@ import { SHORTCUT_OVERRIDES_KEY } from '@shell/storageKeys'
 import { signIn, storedItem } from './harness/appPage'
 import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
-import { startBridge } from './harness/bridgeProcess'
-import type { BridgeProcess } from './harness/bridgeProcess'
-import { installDesktopBridge } from './harness/desktop'
+import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
+import type { DesktopSession } from './harness/desktopSession'
 import { SKIP_NO_BRIDGE, SKIP_NO_SERVICE, bridgeAvailable, serviceAvailable } from './harness/paths'
 
 if (serviceAvailable() && !bridgeAvailable()) console.warn(`[e2e] skipping desktop keyboard shortcut tests: ${SKIP_NO_BRIDGE}`)
@@ -17,24 +16,19 @@ async function pathIs(page: Page, path: string): Promise<void> {
 
 describe('keyboard shortcuts in the desktop host', () => {
   const origin = inject('serviceOrigin')
-  let browser: BrowserSession
-  let bridge: BridgeProcess | null = null
+  let session: DesktopSession | null = null
   let page: Page
 
   beforeEach(async (context) => {
-    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
-    if (!bridgeAvailable()) context.skip(SKIP_NO_BRIDGE)
-    browser = await launchBrowser()
-    bridge = startBridge()
-    await installDesktopBridge(browser.context, bridge)
-    page = await browser.context.newPage()
-    await signIn(page, origin)
+    const reason = desktopSkipReason()
+    if (reason) context.skip(reason)
+    session = await openDesktopSession(origin)
+    page = session.page
   })
 
   afterEach(async () => {
-    await browser?.close()
-    await bridge?.close()
-    bridge = null
+    await session?.close()
+    session = null
   })
 
   it('Ctrl+K opens the palette; Esc and a click outside close it; "inv" and Enter open a new sales invoice', async () => {

@@ -2,10 +2,11 @@ import { spawn } from 'node:child_process'
 import type { ChildProcessWithoutNullStreams } from 'node:child_process'
 import { chmodSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
-import { createInterface } from 'node:readline'
+import { ReplyReader } from './lineReplies'
+import type { BridgeReply } from './lineReplies'
 import { bridgePath, keyringWrapper, tmpRoot } from './paths'
 
-export type BridgeReply = { ok: unknown } | { err: string }
+export type { BridgeReply }
 
 export interface BridgeProcess {
   call(cmd: string, args?: Record<string, unknown>): Promise<BridgeReply>
@@ -35,26 +36,12 @@ export function startBridge(extraEnv: NodeJS.ProcessEnv = {}): BridgeProcess {
     ...extraEnv,
   }
   const child: ChildProcessWithoutNullStreams = spawn(keyringWrapper, [bridgePath], { env, stdio: 'pipe' })
-  const pending = new Map<number, (reply: BridgeReply) => void>()
-  let nextId = 1
+  const replies = new ReplyReader(child.stdout, child.stdin)
   let stderr = ''
   child.stderr.on('data', (chunk: Buffer) => (stderr += chunk.toString()))
-  createInterface({ input: child.stdout }).on('line', (line) => {
-    let message: { id?: number; ok?: unknown; err?: string }
-    try {
-      message = JSON.parse(line) as typeof message
-    } catch {
-      return
-    }
-    const resolve = typeof message.id === 'number' ? pending.get(message.id) : undefined
-    if (!resolve) return
-    pending.delete(message.id as number)
-    resolve('err' in message && typeof message.err === 'string' ? { err: message.err } : { ok: message.ok ?? null })
-  })
   const exited = new Promise<void>((resolve) =>
     child.once('exit', () => {
-      for (const resolveCall of pending.values()) resolveCall({ err: `merova-bridge exited: ${stderr.trim()}` })
-      pending.clear()
+      replies.failAll(`merova-bridge exited: ${stderr.trim()}`)
       resolve()
     }),
   )
@@ -64,11 +51,7 @@ export function startBridge(extraEnv: NodeJS.ProcessEnv = {}): BridgeProcess {
     dataHome,
     call(cmd, args = {}) {
       log.push({ cmd, args })
-      const id = nextId++
-      return new Promise((resolve) => {
-        pending.set(id, resolve)
-        child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`)
-      })
+      return replies.call(cmd, args)
     },
     async close() {
       child.stdin.end()

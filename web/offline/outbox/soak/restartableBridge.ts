@@ -1,7 +1,7 @@
 import { spawn } from 'node:child_process'
 import type { ChildProcessWithoutNullStreams } from 'node:child_process'
-import { createInterface } from 'node:readline'
 import type { HostBridge } from '@shell/bridge'
+import { ReplyReader } from '@e2e/harness/lineReplies'
 
 /**
  * `merova-bridge` as the page's host bridge, in a fixed private home so that it can be killed
@@ -10,8 +10,7 @@ import type { HostBridge } from '@shell/bridge'
  */
 export class RestartableBridge {
   private child: ChildProcessWithoutNullStreams | null = null
-  private pending = new Map<number, { resolve: (v: unknown) => void; reject: (e: string) => void }>()
-  private nextId = 1
+  private replies: ReplyReader | null = null
   private exited: Promise<void> = Promise.resolve()
   calls = 0
 
@@ -26,24 +25,15 @@ export class RestartableBridge {
     child.stdin.on('error', () => {})
     let stderr = ''
     child.stderr.on('data', (chunk: Buffer) => (stderr += chunk.toString()))
-    createInterface({ input: child.stdout }).on('line', (line) => {
-      let message: { id?: number; ok?: unknown; err?: string }
-      try {
-        message = JSON.parse(line) as typeof message
-      } catch {
-        return
-      }
-      const waiter = typeof message.id === 'number' ? this.pending.get(message.id) : undefined
-      if (!waiter) return
-      this.pending.delete(message.id as number)
-      if (typeof message.err === 'string') waiter.reject(message.err)
-      else waiter.resolve(message.ok ?? null)
-    })
+    const replies = new ReplyReader(child.stdout, child.stdin)
+    this.replies = replies
     this.exited = new Promise((resolve) =>
       child.once('exit', () => {
-        if (this.child === child) this.child = null
-        for (const waiter of this.pending.values()) waiter.reject(`merova-bridge exited ${stderr.trim()}`.trim())
-        this.pending.clear()
+        if (this.child === child) {
+          this.child = null
+          this.replies = null
+        }
+        replies.failAll(`merova-bridge exited ${stderr.trim()}`.trim())
         resolve()
       }),
     )
@@ -62,14 +52,10 @@ export class RestartableBridge {
 
   readonly host: HostBridge = {
     invoke: (cmd, args = {}) => {
-      const child = this.child
-      if (!child) return Promise.reject('merova-bridge is not running')
+      const replies = this.replies
+      if (!replies) return Promise.reject('merova-bridge is not running')
       this.calls += 1
-      const id = this.nextId++
-      return new Promise((resolve, reject) => {
-        this.pending.set(id, { resolve, reject })
-        child.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`)
-      })
+      return replies.call(cmd, args).then((reply) => ('err' in reply ? Promise.reject(reply.err) : reply.ok))
     },
     listen: () => () => {},
   }
