@@ -11,6 +11,8 @@ export const posClient = {
   lookup: (code: string) => inventoryApi.call<unknown>('GET master/items/lookup', { params: { code } }),
   searchCustomers: (search: string) => masterApi.resource<Row>('master/parties').list({ search, is_customer: 1, per_page: 5 }),
   phoneInfo: (phone: string) => masterApi.call<unknown>('GET master/parties/phone-info', { params: { phone } }),
+  createCustomer: (name: string, phone: string) =>
+    masterApi.resource<Row>('master/parties').create({ name, phone: phone || null, is_customer: true, is_vendor: false }),
   creditNotes: (customerId: number) => salesApi.resource<Row>('sales/credit-notes').list({ customer_ids: customerId, per_page: 100 }),
   create: (body: Record<string, unknown>, key: string) => invoices().create(body, key),
   update: (id: number, body: Record<string, unknown>, key: string) => invoices().update(id, body, key),

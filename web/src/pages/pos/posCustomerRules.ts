@@ -5,6 +5,7 @@ export type CustomerEntry =
   | { kind: 'customer'; customer: PosCustomer }
   | { kind: 'walkin-name'; name: string }
   | { kind: 'walkin'; text: string }
+  | { kind: 'create'; text: string }
 
 export const MAX_SUGGESTIONS = 8
 
@@ -34,7 +35,7 @@ export function historyHeading(count: number): string {
   return `Walk-in history · ${count} ${count === 1 ? 'invoice' : 'invoices'}`
 }
 
-export function customerEntries(customers: readonly PosCustomer[], raw: string, history: WalkinHistory | null): CustomerEntry[] {
+export function customerEntries(customers: readonly PosCustomer[], raw: string, history: WalkinHistory | null, canCreate: boolean): CustomerEntry[] {
   const text = raw.trim()
   if (text === '') return []
   const entries: CustomerEntry[] = matchCustomers(customers, text).map((customer) => ({ kind: 'customer', customer }))
@@ -44,6 +45,7 @@ export function customerEntries(customers: readonly PosCustomer[], raw: string, 
     for (const name of names) entries.push({ kind: 'walkin-name', name })
   }
   entries.push({ kind: 'walkin', text })
+  if (canCreate && text.length >= 3) entries.push({ kind: 'create', text })
   return entries
 }
 

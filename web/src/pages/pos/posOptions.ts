@@ -77,7 +77,6 @@ export function toCreditNotes(rows: unknown[]): CreditNote[] {
   return rows.filter(isRecord).map((r) => ({
     id: num(r.id),
     invoice_id: typeof r.invoice_id === 'number' || typeof r.invoice_id === 'string' ? r.invoice_id : null,
-    invoice_number: textOrNull(r.invoice_number ?? r.credit_note_number ?? r.number),
     amount: num(r.amount),
   }))
 }

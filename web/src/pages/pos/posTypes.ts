@@ -77,7 +77,6 @@ export interface PosNotice {
 export interface CreditNote {
   id: number
   invoice_id: number | string | null
-  invoice_number?: string | null
   amount: number
 }
 

@@ -57,7 +57,7 @@ export function usePosCheckout(client: PosClient = posClient) {
   const shift = usePosShift(client)
   const catalogue = usePosCatalogue(client)
   const cart = usePosCart()
-  const customer = usePosCustomer(client)
+  const customer = usePosCustomer(client, () => session.hasPermission('parties.create'))
   const payments = usePosPayments(computed(() => cart.totals.value.grandTotal))
   const held = usePosHeldOrders()
   const picker = usePosPicker(catalogue, cart, client, shift.allow)

@@ -1,5 +1,7 @@
 import { computed, onScopeDispose, ref } from 'vue'
 import { isRecord } from '@shell/isRecord'
+import { showToast } from '@shell/toasts'
+import { errorText } from '@offline/outbox/outboxTexts'
 import type { PosClient } from '../posClient'
 import { customerEntries, isDigits, matchCustomers, walkinFrom } from '../posCustomerRules'
 import type { CustomerEntry, WalkinHistory } from '../posCustomerRules'
@@ -10,13 +12,15 @@ const LOOKUP_DELAY_MS = 300
 const BLUR_DELAY_MS = 150
 
 /** The customer: a chosen party, a walk-in, or nobody; suggestions and credit notes. */
-export function usePosCustomer(client: Pick<PosClient, 'searchCustomers' | 'phoneInfo' | 'creditNotes'>) {
+export function usePosCustomer(client: Pick<PosClient, 'searchCustomers' | 'phoneInfo' | 'creditNotes' | 'createCustomer'>, canCreate: () => boolean) {
   const customers = ref<PosCustomer[]>([])
   const state = ref<CustomerState>({ customerId: null, walkinName: '', walkinPhone: '' })
   const text = ref('')
   const highlight = ref(-1)
   const history = ref<WalkinHistory | null>(null)
   const creditNotes = ref<CreditNote[]>([])
+  /** The text a new customer is being created from (the party form is open), else null. */
+  const creating = ref<string | null>(null)
   let lookupTimer: ReturnType<typeof setTimeout> | null = null
   let blurTimer: ReturnType<typeof setTimeout> | null = null
   onScopeDispose(() => {
@@ -25,7 +29,7 @@ export function usePosCustomer(client: Pick<PosClient, 'searchCustomers' | 'phon
   })
 
   const chosen = computed(() => (state.value.customerId === null ? null : (customers.value.find((c) => c.id === state.value.customerId) ?? null)))
-  const entries = computed<CustomerEntry[]>(() => customerEntries(customers.value, text.value, history.value))
+  const entries = computed<CustomerEntry[]>(() => customerEntries(customers.value, text.value, history.value, canCreate()))
   const noMatch = computed(() => text.value.trim().length >= 3 && matchCustomers(customers.value, text.value).length === 0)
 
   function addCustomers(more: PosCustomer[]): void {
@@ -83,7 +87,8 @@ export function usePosCustomer(client: Pick<PosClient, 'searchCustomers' | 'phon
       }
       return
     }
-    if (entry.kind === 'customer') choose(entry.customer)
+    if (entry.kind === 'create') creating.value = entry.text
+    else if (entry.kind === 'customer') choose(entry.customer)
     else if (entry.kind === 'walkin-name') walkin(entry.name, text.value.trim())
     else {
       const w = walkinFrom(entry.text)
@@ -91,8 +96,21 @@ export function usePosCustomer(client: Pick<PosClient, 'searchCustomers' | 'phon
     }
   }
 
+  /** Saves the new party and selects it; the form stays open on failure. */
+  async function create(name: string, phone: string): Promise<void> {
+    try {
+      const saved = await client.createCustomer(name.trim(), phone.replace(/\D/g, ''))
+      creating.value = null
+      choose(toCustomer(saved))
+    } catch (error) {
+      showToast({ severity: 'error', summary: 'Error', detail: errorText(error, 'Could not create the customer'), life: 5000 })
+    }
+  }
+
   return {
     customers,
+    creating,
+    create,
     state,
     text,
     highlight,
