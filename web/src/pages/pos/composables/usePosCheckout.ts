@@ -115,9 +115,10 @@ export function usePosCheckout(client: PosClient = posClient) {
     },
   })
 
-  async function useWarehouse(id: number): Promise<void> {
+  /** Selects a warehouse; its stock loads in the background (the options carry a first copy). */
+  function useWarehouse(id: number): void {
     warehouseId.value = id
-    await catalogue.loadStock(id)
+    void catalogue.loadStock(id)
   }
 
   /** A change of warehouse with lines in the cart waits for "Switch Warehouse?". */
@@ -127,7 +128,7 @@ export function usePosCheckout(client: PosClient = posClient) {
       pendingWarehouse.value = id
       return
     }
-    void useWarehouse(id)
+    useWarehouse(id)
   }
 
   function confirmWarehouse(yes: boolean): void {
@@ -135,12 +136,12 @@ export function usePosCheckout(client: PosClient = posClient) {
     pendingWarehouse.value = null
     if (!yes || id === null) return
     cart.replace([])
-    void useWarehouse(id)
+    useWarehouse(id)
   }
 
-  function firstWarehouse(): Promise<void> {
+  function firstWarehouse(): void {
     const first = warehouses.value[0]
-    return first ? useWarehouse(first.id) : Promise.resolve()
+    if (first) useWarehouse(first.id)
   }
 
   function apply(restored: RestoredSale): void {
@@ -154,9 +155,9 @@ export function usePosCheckout(client: PosClient = posClient) {
     payments.state.value = restored.payments
   }
 
-  async function openWarehouseOf(restored: RestoredSale): Promise<void> {
-    if (restored.warehouseId !== null && warehouses.value.some((w) => w.id === restored.warehouseId)) await useWarehouse(restored.warehouseId)
-    else await firstWarehouse()
+  function openWarehouseOf(restored: RestoredSale): void {
+    if (restored.warehouseId !== null && warehouses.value.some((w) => w.id === restored.warehouseId)) useWarehouse(restored.warehouseId)
+    else firstWarehouse()
   }
 
   async function openQueued(localId: string, opts: PosOptions): Promise<void> {
@@ -165,18 +166,18 @@ export function usePosCheckout(client: PosClient = posClient) {
       removeQuery('hold_edit')
       if (!sale || !sale.payload) {
         showToast({ severity: 'warn', summary: 'Uninvoiced sale not found', detail: 'It may have been uploaded or removed already.', life: 3000 })
-        await firstWarehouse()
+        firstWarehouse()
         return
       }
       const restored = restoreFromBody(sale.payload.invoice, sale.payload.slip.lines, opts)
       const reference = typeof sale.payload.slip.reference === 'string' ? sale.payload.slip.reference : ''
-      await openWarehouseOf(restored)
+      openWarehouseOf(restored)
       apply(restored)
       edit.value = { kind: 'queued', localId, reference }
       showToast({ severity: 'info', summary: 'Editing uninvoiced sale', detail: 'Correct it, then Complete to re-save it as an uninvoiced sale.', life: 4000 })
     } catch (error) {
       showToast({ severity: 'error', summary: 'Load Failed', detail: errorText(error, 'Failed to open the uninvoiced sale'), life: 4000 })
-      await firstWarehouse()
+      firstWarehouse()
     }
   }
 
@@ -184,12 +185,12 @@ export function usePosCheckout(client: PosClient = posClient) {
     try {
       const invoice = await client.load(id)
       const restored = restoreFromInvoice(isRecord(invoice) ? invoice : {}, opts)
-      await openWarehouseOf(restored)
+      openWarehouseOf(restored)
       apply(restored)
       edit.value = { kind: 'online', id, number: restored.invoiceNumber, date: restored.invoiceDate }
     } catch (error) {
       showToast({ severity: 'error', summary: 'Load Failed', detail: errorText(error, 'Failed to load POS invoice for editing'), life: 4000 })
-      await firstWarehouse()
+      firstWarehouse()
     }
   }
 
@@ -198,13 +199,13 @@ export function usePosCheckout(client: PosClient = posClient) {
       const body = draftBody(await client.loadDraft(id))
       removeQuery('draft_id')
       const restored = restoreFromBody(body ?? {}, [], opts)
-      await openWarehouseOf(restored)
+      openWarehouseOf(restored)
       apply(restored)
       edit.value = { kind: 'draft', id }
       showToast({ severity: 'info', summary: 'Editing uninvoiced sale', detail: 'Correct it, then Complete to re-save it as an uninvoiced draft.', life: 4000 })
     } catch (error) {
       showToast({ severity: 'error', summary: 'Load Failed', detail: errorText(error, 'Failed to load the uninvoiced draft for editing'), life: 4000 })
-      await firstWarehouse()
+      firstWarehouse()
     }
   }
 
@@ -224,7 +225,7 @@ export function usePosCheckout(client: PosClient = posClient) {
       if (holdEdit) await openQueued(holdEdit, opts)
       else if (Number.isInteger(editId) && editId > 0) await openOnline(editId, opts)
       else if (Number.isInteger(draftId) && draftId > 0) await openDraft(draftId, opts)
-      else await firstWarehouse()
+      else firstWarehouse()
     } catch (error) {
       loadError.value = errorText(error, 'Failed to load POS data')
     } finally {
@@ -263,7 +264,7 @@ export function usePosCheckout(client: PosClient = posClient) {
   async function resume(order: HeldOrder): Promise<void> {
     const known = warehouses.value.some((w) => w.id === order.warehouseId)
     const target = known ? order.warehouseId : (warehouses.value[0]?.id ?? null)
-    if (target !== null && target !== warehouseId.value) await useWarehouse(target)
+    if (target !== null && target !== warehouseId.value) useWarehouse(target)
     // Held lines keep the item as it was; the current catalogue entry carries today's stock.
     const byId = new Map(catalogue.index.value.items.map((i) => [i.id, i]))
     cart.replace(resumeLines(order).map((l) => ({ ...l, item: byId.get(l.item.id) ?? l.item })))
