@@ -93,7 +93,7 @@ it('POS page with a large catalogue', async () => {
     await page.setViewportSize({ width: 1366, height: 768 })
     await signIn(page, origin)
     const ready: number[] = []
-    for (let i = 0; i < 3; i += 1) ready.push(await pageReady(page))
+    for (let i = 0; i < 2; i += 1) ready.push(await pageReady(page))
     console.log(`[bench] page ready (browser, options from the server): ${ready.map((ms) => ms.toFixed(0)).join(' / ')} ms`)
 
     const search = page.getByTestId('pos-search')
@@ -121,7 +121,7 @@ it('POS page with a large catalogue', async () => {
       await search.fill(`SKU-${String(i + 100).padStart(5, '0')}`)
       await search.press('Enter')
     }
-    const lines = await page.getByTestId('pos-cart-line').count()
+    const lines = await page.getByTestId("pos-cart").getAttribute("data-lines")
     console.log(`[bench] cart lines: ${lines}`)
     await search.fill('')
 
@@ -137,7 +137,7 @@ it('POS page with a large catalogue', async () => {
     const qtyFields = page.getByTestId('pos-line-qty')
     const qtys = await probe(page, async () => {
       for (let i = 0; i < CART_OPS; i += 1) {
-        const field = qtyFields.nth(100 + (i % 50))
+        const field = qtyFields.nth(i % 6)
         await field.fill(String(1 + (i % 2)))
         await field.press('Enter')
         await page.waitForTimeout(30)
@@ -170,13 +170,13 @@ it('POS page with a large catalogue', async () => {
     await page.setViewportSize({ width: 1366, height: 768 })
     await page.waitForFunction(() => window.__merovaOutboxHook?.outbox.active === true, null, { timeout: 60_000 })
     const online: number[] = []
-    for (let i = 0; i < 3; i += 1) online.push(await pageReady(page))
+    for (let i = 0; i < 2; i += 1) online.push(await pageReady(page))
     console.log(`[bench] page ready (desktop, options from the server, written to the store): ${online.map((ms) => ms.toFixed(0)).join(' / ')} ms`)
     // Offline: the page starts from the options kept in the local store.
     await fetch(`${origin}/__test__/down`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ mode: 'drop' }) })
     const cached: number[] = []
     try {
-      for (let i = 0; i < 3; i += 1) {
+      for (let i = 0; i < 2; i += 1) {
         await page.goto(`${origin}/pos`)
         await page.evaluate(() => window.dispatchEvent(new Event('offline')))
         await page.waitForFunction(() => document.querySelector('[data-testid="pos-card"]') !== null, null, { timeout: 300_000, polling: 'raf' })

@@ -1,3 +1,4 @@
+import { isDesktopHost } from '@shell/bridge'
 import { isRecord } from '@shell/isRecord'
 import { localSessionTenant } from '@shell/localSession'
 import { offlineStore } from '@shell/offlineStore'
@@ -15,8 +16,20 @@ function cacheOptions(data: unknown): void {
   offlineStore.bulkUpsert(tenant, OPTIONS_RESOURCE, [{ id: OPTIONS_ROW, updatedAt: new Date().toISOString(), record: data }]).catch(() => {})
 }
 
+const SESSION_WAIT_MS = 15_000
+const SESSION_POLL_MS = 200
+
+/** Opened offline right after start-up, the page waits for the local store to be unlocked. */
+async function sessionTenant(): Promise<number | null> {
+  const until = Date.now() + SESSION_WAIT_MS
+  while (localSessionTenant() === null && isDesktopHost() && Date.now() < until) {
+    await new Promise((resolve) => setTimeout(resolve, SESSION_POLL_MS))
+  }
+  return localSessionTenant()
+}
+
 async function cachedOptions(): Promise<unknown> {
-  const tenant = localSessionTenant()
+  const tenant = await sessionTenant()
   if (tenant === null) return null
   try {
     return await offlineStore.get(tenant, OPTIONS_RESOURCE, OPTIONS_ROW)
