@@ -133,6 +133,8 @@ describe('POS checkout (browser mode)', () => {
     await expect.poll(() => page.getByTestId('pos-cart-line').count()).toBe(1)
     await page.keyboard.press('Control+p')
     await page.getByTestId('pos-payment-dialog').waitFor()
+    // The dialog opens with the focus in the cash amount.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('pos-pay-cash')
     const total = amount(await page.getByTestId('pos-pay-total').innerText())
     await page.keyboard.type(String(Math.ceil(total) + 50))
     await page.keyboard.press('Enter')
