@@ -1,7 +1,8 @@
 // The POS page with a large catalogue, in Chromium through Playwright: keystroke-to-painted-frame in
 // the product search, cart changes with 200 lines, and page-ready with and without the cached options.
 // Run from web/:  MEROVA_BRIDGE=/path/to/merova-bridge dbus-run-session -- npm run bench:pos
-// Scale with POS_BENCH_ITEMS (default 65000). Not part of any test run.
+// Scale with POS_BENCH_ITEMS (default 65000); POS_BENCH_DESKTOP=0 leaves out the desktop page-ready runs.
+// Not part of any test run.
 import { mkdtempSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
 import { afterAll, beforeAll, it } from 'vitest'
@@ -160,6 +161,7 @@ it('POS page with a large catalogue', async () => {
     await browser.close()
   }
 
+  if (process.env.POS_BENCH_DESKTOP === '0') return
   if (!bridgeAvailable()) {
     console.log('[bench] merova-bridge not found: page ready from the cached options not measured')
     return
