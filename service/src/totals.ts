@@ -69,3 +69,43 @@ export function purchaseTotals(lines: TaxedLine[], opts: { fare?: number | null;
   const roundOff = opts.roundOff ?? Math.round((Math.round(grand) - grand) * 100) / 100;
   return { sales_value: round2(subtotal), discount_amount: 0, tax_amount: round2(allTax), fare, round_off: roundOff, bill_amount: round2(grand + roundOff) };
 }
+
+/**
+ * The POS counter's arithmetic, paisa for paisa as the checkout page shows it: each inclusive
+ * line's tax rounded, the exclusive tax rounded before the discount scales it, the total rounded
+ * to paise before the round-off to whole rupees. A POS bill must match the cashier's screen.
+ */
+export function posInvoiceTotals(lines: TaxedLine[], opts: { discountType?: string | null; discountValue?: number | null; fare?: number | null } = {}): Totals {
+  let gross = 0;
+  let taxGross = 0;
+  let exclusiveGross = 0;
+  for (const l of lines) {
+    const amount = l.unit_price * l.quantity;
+    gross += amount;
+    const r = l.tax_rate || 0;
+    if (r <= 0) continue;
+    if (l.is_tax_inclusive) taxGross += round2((amount * r) / (100 + r));
+    else {
+      taxGross += (amount * r) / 100;
+      exclusiveGross += (amount * r) / 100;
+    }
+  }
+  const subtotal = round2(gross);
+  const value = opts.discountValue ?? 0;
+  let discount = 0;
+  if (opts.discountType && value > 0 && subtotal > 0) {
+    discount = Math.min(opts.discountType === 'percent' ? round2((subtotal * value) / 100) : round2(value), subtotal);
+  }
+  const factor = subtotal === 0 ? 1 : (subtotal - discount) / subtotal;
+  const fare = round2(Math.max(0, opts.fare ?? 0));
+  const preRound = round2(subtotal - discount + round2(round2(exclusiveGross) * factor) + fare);
+  const bill = Math.round(preRound);
+  return {
+    sales_value: subtotal,
+    discount_amount: discount,
+    tax_amount: round2(factor * taxGross),
+    fare,
+    round_off: round2(bill - preRound),
+    bill_amount: bill,
+  };
+}

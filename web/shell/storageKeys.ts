@@ -24,3 +24,5 @@ export const POS_PRINTER_BAUD_KEY = 'pos_printer_baud'
 export const SHORTCUT_OVERRIDES_KEY = 'shortcuts.overrides'
 /** Local storage: the POS invoice-later flag of this device, "1" on, "0" off. */
 export const POS_SYNC_PAUSED_KEY = 'pos_sync_paused'
+/** Local storage: the POS held orders of this device (JSON list). */
+export const POS_DRAFTS_KEY = 'pos_drafts'

@@ -6,7 +6,7 @@ import type { SettingsStore } from '../store/settings.js';
 import { allDocs, findDoc, getDoc, insertDoc, listDocs, purgeDoc, softDelete, updateDoc } from '../store/docs.js';
 import { composeSalesInvoice, bookSale, unbookSale } from '../invoices/sales.js';
 import { findUser } from '../auth/users.js';
-import { stockOf } from '../store/stock.js';
+import { warehouseStock } from '../store/stock.js';
 import { receiptEscPos } from '../render/escpos.js';
 import { companyName, printReply } from './printing.js';
 import { nameOptions, warehouseOptions } from './refs.js';
@@ -24,6 +24,8 @@ function options(db: Db, settings: SettingsStore, t: number): JsonObject {
   const primary = primaryCategory(db, t);
   const warehouses = warehouseOptions(db, t);
   const firstWh = Number(warehouses[0]?.id ?? 0);
+  // One read of the warehouse's stock, not one query per item: the catalogue may hold 65,000 items.
+  const stock = new Map(warehouseStock(db, t, firstWh).map((s) => [Number(s.item_id), Number(s.current_stock)]));
   const items = allDocs(db, t, 'master/items')
     .filter((i) => i.is_active !== false && i.is_available_on_pos !== false)
     .map((i) => {
@@ -31,7 +33,7 @@ function options(db: Db, settings: SettingsStore, t: number): JsonObject {
       return {
         id: i.id, name: i.name, sku: i.sku, barcode: i.barcode, units: i.units, default_sales_unit_id: i.default_sales_unit_id,
         unit_id: i.unit_id, unit_name: i.unit_name, sale_price: price?.sale_price ?? i.mrp ?? 0, mrp: i.mrp,
-        current_stock: stockOf(db, t, firstWh, Number(i.id)).current_stock, tax_id: i.tax_id, tax_rate: i.tax_rate,
+        current_stock: stock.get(Number(i.id)) ?? 0, tax_id: i.tax_id, tax_rate: i.tax_rate,
         is_tax_inclusive: i.is_tax_inclusive, category_id: i.item_category_id, company_id: i.item_company_id,
         is_pos_favourite: i.is_pos_favourite === true, pos_price_warning: !price,
       };

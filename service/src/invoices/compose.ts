@@ -1,6 +1,6 @@
 import type { JsonObject } from '../http/context.js';
 import { invalid } from '../http/errors.js';
-import { invoiceTotals, lineTax, round2, type Totals } from '../totals.js';
+import { invoiceTotals, lineTax, posInvoiceTotals, round2, type Totals } from '../totals.js';
 
 export interface InvoiceLineInput {
   item_id: number;
@@ -57,6 +57,18 @@ export function totalsOf(lines: JsonObject[], body: JsonObject): Totals {
       fare: Number(body.fare) || 0,
       roundOff: body.round_off === null || body.round_off === undefined || body.round_off === '' ? null : Number(body.round_off),
       zeroTax: body.is_export === true && body.export_type === 'WOPAY',
+    },
+  );
+}
+
+/** A POS bill: the counter's own arithmetic; the counter sends no round-off of its own. */
+export function posTotalsOf(lines: JsonObject[], body: JsonObject): Totals {
+  return posInvoiceTotals(
+    lines.map((l) => ({ quantity: Number(l.quantity), unit_price: Number(l.unit_price), tax_rate: Number(l.tax_rate), is_tax_inclusive: l.is_tax_inclusive === true })),
+    {
+      discountType: typeof body.discount_type === 'string' ? body.discount_type : null,
+      discountValue: Number(body.discount_value) || 0,
+      fare: Number(body.fare) || 0,
     },
   );
 }

@@ -1,7 +1,7 @@
 import type { Db } from '../store/db.js';
 import type { JsonObject } from '../http/context.js';
 import { invalid } from '../http/errors.js';
-import { composeLines, totalsOf } from './compose.js';
+import { composeLines, posTotalsOf, totalsOf } from './compose.js';
 import { nextNumber } from './numbering.js';
 import { composeRefs, optionalRef, requireRef } from '../handlers/refs.js';
 import { today } from '../store/clock.js';
@@ -52,7 +52,7 @@ export function composeSalesInvoice(
   const warehouse = requireRef(db, tenantId, 'master/warehouses', body.warehouse_id, 'warehouse_id', 'Warehouse');
   const customer = optionalRef(db, tenantId, 'master/parties', body.customer_id, 'customer_id', 'Customer');
   const items = composeLines(body.items, composeRefs(db, tenantId));
-  const t = totalsOf(items, body);
+  const t = opts.pos ? posTotalsOf(items, body) : totalsOf(items, body);
   const pays = payments(db, tenantId, body, t.bill_amount);
   const received = round2(pays.reduce((s, p) => s + Number(p.amount), 0));
   const first = pays[0];

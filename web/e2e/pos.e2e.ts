@@ -1,0 +1,151 @@
+import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { storedItem } from './harness/appPage'
+import { launchBrowser } from './harness/browser'
+import type { BrowserSession } from './harness/browser'
+import { DEMO_PASSWORD, clearFaults } from './harness/demoService'
+import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
+
+// Browser mode: the POS page against the demo service, sales saved online.
+
+const CASHIER_EMAIL = process.env.MEROVA_DEMO_CASHIER_EMAIL ?? 'cashier@merova.test'
+
+interface OptionItem {
+  id: number
+  name: string
+  sku: string
+  sale_price: number
+  current_stock: number
+  is_tax_inclusive: boolean
+  tax_rate: number | null
+}
+
+/** "Rs 1,23,456.78" or "-0.40" as a number. */
+function amount(text: string): number {
+  return Number(text.replace(/Rs|,|\s/g, ''))
+}
+
+describe('POS checkout (browser mode)', () => {
+  const origin = inject('serviceOrigin')
+  let browser: BrowserSession
+  let page: Page
+
+  async function api(method: string, path: string, body?: unknown): Promise<Record<string, unknown>> {
+    const token = await storedItem(page, 'auth_token')
+    const user = JSON.parse((await storedItem(page, 'auth_user')) ?? '{}') as { tenant_id: number }
+    const response = await fetch(`${origin}/api/${path}`, {
+      method,
+      headers: { 'Content-Type': 'application/json', Accept: 'application/json', Authorization: `Bearer ${token}`, 'X-Tenant-ID': String(user.tenant_id) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    })
+    return ((await response.json()) as { data: Record<string, unknown> }).data
+  }
+
+  async function openPos(): Promise<void> {
+    await page.goto(`${origin}/pos`)
+    await page.getByTestId('pos-card').first().waitFor()
+  }
+
+  /** Two sellable items of the first warehouse, one tax-inclusive and one tax-exclusive when there are such. */
+  async function twoItems(): Promise<[OptionItem, OptionItem]> {
+    const options = await api('GET', 'sales/pos-invoices/options')
+    const items = (options.items as OptionItem[]).filter((i) => i.current_stock >= 5 && i.sku)
+    const inclusive = items.find((i) => i.is_tax_inclusive && (i.tax_rate ?? 0) > 0) ?? items[0]
+    const exclusive = items.find((i) => !i.is_tax_inclusive && (i.tax_rate ?? 0) > 0 && i.id !== inclusive.id) ?? items[1]
+    return [inclusive, exclusive]
+  }
+
+  async function serverInvoice(number: string): Promise<Record<string, unknown>> {
+    const list = await api('GET', 'sales/pos-invoices?per_page=50&sort_by=id&sort_order=desc')
+    const found = (list.data as Array<Record<string, unknown>>).find((i) => i.invoice_number === number)
+    if (!found) throw new Error(`invoice ${number} not on the server`)
+    return api('GET', `sales/pos-invoices/${String(found.id)}`)
+  }
+
+  beforeEach(async (context) => {
+    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+    await clearFaults(origin)
+    browser = await launchBrowser()
+    page = await browser.context.newPage()
+    await page.goto(`${origin}/login`)
+    await page.getByLabel('Email').fill(CASHIER_EMAIL)
+    await page.locator('#login-password').fill(DEMO_PASSWORD)
+    await page.getByRole('button', { name: 'Sign in' }).click()
+    await page.waitForURL((url) => url.pathname !== '/login')
+  })
+
+  afterEach(async () => {
+    await browser?.close()
+  })
+
+  it('a cashier sells two items for cash with change due; the server invoice matches the page to the paisa', { timeout: 120_000 }, async () => {
+    const [first, second] = await twoItems()
+    await openPos()
+    const search = page.getByTestId('pos-search')
+    // An exact sku on Enter adds the item; the grid's card adds the other.
+    await search.fill(first.sku)
+    await search.press('Enter')
+    await expect.poll(() => page.getByTestId('pos-cart-line').count()).toBe(1)
+    await search.fill(second.sku)
+    await page.getByRole('button', { name: `Add ${second.name}` }).click()
+    await page.getByRole('button', { name: `Add ${second.name}` }).click()
+    await expect.poll(() => page.getByTestId('pos-cart-line').count()).toBe(2)
+    await page.getByTestId('pos-discount').locator('input').fill('5')
+    await page.getByTestId('pos-fare').locator('input').fill('12.5')
+    await page.getByTestId('pos-fare').locator('input').blur()
+
+    const shown = {
+      subtotal: amount(await page.getByTestId('pos-subtotal').innerText()),
+      tax: amount(await page.getByTestId('pos-tax').innerText()),
+      grand: amount(await page.getByTestId('pos-grand-total').innerText()),
+      roundOff: (await page.getByTestId('pos-round-off').count()) ? amount(await page.getByTestId('pos-round-off').innerText()) : 0,
+    }
+    expect(shown.subtotal).toBeGreaterThan(0)
+
+    await page.getByTestId('pos-pay-now').click()
+    const cash = Math.ceil((shown.grand + 1) / 100) * 100
+    await page.getByTestId('pos-pay-cash').locator('input').fill(String(cash))
+    await page.getByTestId('pos-pay-cash').locator('input').blur()
+    await expect.poll(() => page.getByTestId('pos-pay-change').innerText()).toBe(`Rs ${(cash - shown.grand).toLocaleString('en-IN')}.00`)
+    await page.getByTestId('pos-complete').click()
+
+    const number = await page.getByTestId('pos-completed-id').innerText()
+    expect(number).not.toBe('')
+    const invoice = await serverInvoice(number)
+    expect({
+      subtotal: invoice.sales_value,
+      tax: invoice.tax_amount,
+      grand: invoice.bill_amount,
+      roundOff: invoice.round_off,
+    }).toEqual(shown)
+    expect(invoice.payment_transactions).toEqual([expect.objectContaining({ amount: shown.grand })])
+    expect((invoice.items as unknown[]).length).toBe(2)
+    await page.getByTestId('pos-new-sale').click()
+    await expect.poll(() => page.getByTestId('pos-cart-line').count()).toBe(0)
+  })
+
+  it('a sale from search to completion with the keyboard alone', { timeout: 120_000 }, async () => {
+    const [item] = await twoItems()
+    await openPos()
+    await page.keyboard.press('Control+f')
+    await page.keyboard.type(item.sku)
+    await page.keyboard.press('Enter')
+    await expect.poll(() => page.getByTestId('pos-cart-line').count()).toBe(1)
+    await page.keyboard.press('Control+p')
+    await page.getByTestId('pos-payment-dialog').waitFor()
+    // The dialog opens with the focus in the cash amount.
+    await expect.poll(() => page.evaluate(() => document.activeElement?.id)).toBe('pos-pay-cash')
+    const total = amount(await page.getByTestId('pos-pay-total').innerText())
+    await page.keyboard.type(String(Math.ceil(total) + 50))
+    await page.keyboard.press('Enter')
+    const number = await page.getByTestId('pos-completed-id').innerText()
+    expect(number).toMatch(/\S/)
+    expect((await serverInvoice(number)).bill_amount).toBe(total)
+    await page.keyboard.press('Enter')
+    await expect.poll(() => page.getByTestId('pos-completed').count()).toBe(0)
+    await expect.poll(() => page.getByTestId('pos-cart-line').count()).toBe(0)
+    // The search field has the focus again for the next customer.
+    await page.keyboard.type('x')
+    expect(await page.getByTestId('pos-search').inputValue()).toBe('x')
+  })
+})

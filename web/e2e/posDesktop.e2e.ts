@@ -1,0 +1,129 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from 'vitest'
+import type { Page } from 'playwright-core'
+import { buildReceiptBytes } from '../print/receiptBytes'
+import type { ReceiptSlip } from '../print/receiptSlip'
+import { storedItem } from './harness/appPage'
+import { SKIP_NO_CUPS, cupsAvailable, startPrivateCups } from './harness/cups'
+import type { PrivateCups } from './harness/cups'
+import { clearFaults } from './harness/demoService'
+import { emitHostEvent } from './harness/desktop'
+import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
+import type { DesktopSession } from './harness/desktopSession'
+
+// Desktop mode: the POS page with the service stopped captures the sale into the outbox, prints its
+// receipt straight to a private CUPS queue, and the drain puts it on the server once the service is back.
+
+const QUEUE = 'PosCounter'
+const reason = desktopSkipReason() ?? (cupsAvailable() ? null : SKIP_NO_CUPS)
+if (reason) console.warn(`[e2e] skipping the desktop POS tests: ${reason}`)
+
+interface Counts {
+  pending: number
+  failed: number
+}
+
+describe.skipIf(reason !== null)('POS checkout in the desktop app', () => {
+  const origin = inject('serviceOrigin')
+  let cups: PrivateCups
+  let session: DesktopSession | null = null
+  let page: Page
+
+  async function api(path: string): Promise<Record<string, unknown>> {
+    const token = await storedItem(page, 'auth_token')
+    const user = JSON.parse((await storedItem(page, 'auth_user')) ?? '{}') as { tenant_id: number }
+    const response = await fetch(`${origin}/api/${path}`, {
+      headers: { Accept: 'application/json', Authorization: `Bearer ${token}`, 'X-Tenant-ID': String(user.tenant_id) },
+    })
+    return ((await response.json()) as { data: Record<string, unknown> }).data
+  }
+
+  async function control(path: string, body: unknown = {}): Promise<void> {
+    const response = await fetch(`${origin}/__test__/${path}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) })
+    if (!response.ok) throw new Error(`test control ${path}: ${response.status}`)
+  }
+
+  const counts = () => page.evaluate(() => ({ ...window.__merovaOutboxHook!.outbox.counts }) as Counts)
+
+  beforeAll(async () => {
+    cups = await startPrivateCups()
+  })
+
+  afterAll(async () => {
+    await cups?.stop()
+  })
+
+  beforeEach(async () => {
+    await clearFaults(origin)
+    cups.addQueue(QUEUE, { isDefault: true })
+    session = await openDesktopSession(origin, { bridgeEnv: { CUPS_SERVER: cups.server } })
+    page = session.page
+    // Silent printing to the counter's queue, set up as a cashier would on the printer page.
+    await emitHostEvent(page, 'menu:printer-settings', null)
+    await page.getByTestId('printer-settings').waitFor()
+    await page.locator('.p-select').click()
+    await page.getByRole('option', { name: QUEUE, exact: true }).click()
+    await page.getByRole('button', { name: 'Connect', exact: true }).click()
+    await expect.poll(() => page.getByTestId('printer-badge').innerText()).toBe('Connected')
+  })
+
+  afterEach(async () => {
+    await session?.close()
+    session = null
+    if (reason === null) {
+      await clearFaults(origin)
+      cups.removeQueue(QUEUE)
+    }
+  })
+
+  it('sells with the service stopped: OFF- reference, receipt on the queue, on the server once after the drain', { timeout: 180_000 }, async () => {
+    const options = await api('sales/pos-invoices/options')
+    const item = (options.items as Array<{ sku: string; current_stock: number }>).find((i) => i.current_stock >= 5 && i.sku)!
+    const before = Number((await api('sales/pos-invoices?per_page=1')).total)
+
+    await page.goto(`${origin}/pos`)
+    await page.getByTestId('pos-card').first().waitFor()
+    await expect.poll(() => page.evaluate(() => window.__merovaOutboxHook!.outbox.active), { timeout: 30_000 }).toBe(true)
+    expect(await counts()).toEqual({ pending: 0, failed: 0 })
+
+    await control('down', { mode: 'drop' })
+    await page.evaluate(() => window.dispatchEvent(new Event('offline')))
+    await expect.poll(() => page.evaluate(() => window.__merovaOutboxHook!.connection.status)).toBe('offline')
+
+    const search = page.getByTestId('pos-search')
+    await search.fill(item.sku)
+    await search.press('Enter')
+    await expect.poll(() => page.getByTestId('pos-cart-line').count()).toBe(1)
+    await page.getByTestId('pos-pay-now').click()
+    await page.getByTestId('pos-pay-cash').locator('input').fill('5000')
+    await page.getByTestId('pos-pay-cash').locator('input').blur()
+    await page.getByTestId('pos-complete').click()
+    const reference = await page.getByTestId('pos-completed-id').innerText()
+    expect(reference).toMatch(/^OFF-[0-9A-F]{6}$/)
+    await page.getByText('Saved (offline)').waitFor()
+    expect(await counts()).toEqual({ pending: 1, failed: 0 })
+
+    const [queued] = await page.evaluate(() => window.__merovaOutboxHook!.outbox.list())
+    const slip = queued.payload!.slip as unknown as ReceiptSlip
+    expect([slip.reference, slip.offline, queued.payload!.invoice.draft]).toEqual([reference, true, false])
+
+    const jobsBefore = cups.jobLog().length
+    await page.getByTestId('pos-print-thermal').click()
+    const expected = Buffer.from(buildReceiptBytes(slip, 48)).toString('latin1')
+    await expect.poll(() => cups.jobLog().subarray(jobsBefore).toString('latin1'), { timeout: 20_000 }).toBe(expected)
+    expect(await page.getByTestId('print-preview').count()).toBe(0)
+
+    await control('up')
+    await page.evaluate(() => window.dispatchEvent(new Event('online')))
+    await expect.poll(counts, { timeout: 30_000 }).toEqual({ pending: 0, failed: 0 })
+    // A second drain finds nothing left to send.
+    await page.evaluate(() => window.__merovaOutboxHook!.outbox.drain())
+    const synced = (await page.evaluate(() => window.__merovaOutboxHook!.outbox.syncedSales())).filter((s) => s.localId === queued.localId)
+    expect(synced).toHaveLength(1)
+    const number = synced[0].serverInvoiceId
+    expect(number).toMatch(/\S/)
+    const list = await api('sales/pos-invoices?per_page=20&sort_by=id&sort_order=desc')
+    expect(Number(list.total)).toBe(before + 1)
+    const onServer = (list.data as Array<{ invoice_number: string; bill_amount: number }>).filter((i) => i.invoice_number === number)
+    expect(onServer.map((i) => i.bill_amount)).toEqual([slip.grandTotal])
+  })
+})
