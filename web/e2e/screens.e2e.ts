@@ -105,7 +105,7 @@ describe('generic screens against the shared demo service', () => {
     if (serviceAvailable()) await clearFaults(origin)
   })
 
-  it('the generic invoice editor saves and offers no computed or audit fields', async () => {
+  it('the generic detail drawer names and formats; the generic editor saves and offers no computed or audit fields', async () => {
     await signIn(page, origin)
     await page.goto(`${origin}/sales/invoices`)
     await firstCell(page).click()
@@ -115,13 +115,16 @@ describe('generic screens against the shared demo service', () => {
     const detailText = await detail.innerText()
     expect(detailText).not.toMatch(/\bCustomer\s+\d+\b/)
     expect(detailText).toMatch(/Bill Amount\s+Rs [\d,]+\.\d\d/)
-    await drawer.getByRole('button', { name: 'Open' }).click()
-    await page.waitForURL(/\/sales\/invoices\/\d+\/edit$/)
+    // Sales invoices have their own form; sales orders still use the generic editor.
+    await page.goto(`${origin}/sales/orders`)
+    await firstCell(page).click()
+    await page.locator('.detail-drawer').getByRole('button', { name: 'Open' }).click()
+    await page.waitForURL(/\/sales\/orders\/\d+\/edit$/)
     const form = page.locator('form.record__form')
-    await form.getByLabel('Notes').waitFor()
+    await form.getByLabel('Order Date').waitFor()
     const labels = await form.locator('label').allInnerTexts()
-    for (const computed of ['Grand Total', 'Bill Amount', 'Status', 'Created By', 'Invoice No.', 'Warehouse']) expect(labels).not.toContain(computed)
-    await form.getByLabel('Notes').fill(`edited ${Date.now()}`)
+    for (const computed of ['Grand Total', 'Bill Amount', 'Status', 'Created By', 'Order No.', 'Warehouse']) expect(labels).not.toContain(computed)
+    await form.getByLabel('Order Date').fill('2026-04-15')
     await form.getByRole('button', { name: 'Save' }).click()
     await page.getByText('Your changes were saved.').waitFor()
   })

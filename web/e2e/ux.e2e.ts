@@ -128,11 +128,12 @@ describe('what a shop owner and staff meet every day', () => {
     await expect.poll(() => tabTitles(page)).toEqual(['Sales Register', 'Sales Summary', 'User Management'])
 
     // Two open edit screens are told apart by their document numbers.
-    for (const id of [1, 2]) {
-      await page.goto(`${origin}/sales/invoices/${id}/edit`)
-      await page.getByTestId('workspace-tabs').getByRole('tab', { name: /^Edit Invoice \S+/ }).nth(id - 1).waitFor()
+    // Sales orders use the generic record screen (invoices have their own form).
+    for (const [n, id] of [30, 29].entries()) {
+      await page.goto(`${origin}/sales/orders/${id}/edit`)
+      await page.getByTestId('workspace-tabs').getByRole('tab', { name: /^Edit Order \S+/ }).nth(n).waitFor()
     }
-    const editTabs = (await tabTitles(page)).filter((t) => t.startsWith('Edit Invoice'))
+    const editTabs = (await tabTitles(page)).filter((t) => t.startsWith('Edit Order'))
     expect(editTabs).toHaveLength(2)
     expect(new Set(editTabs).size).toBe(2)
 
