@@ -9,13 +9,12 @@ import { businessRoutes } from '@app/routing/routeTable'
 import { signIn } from './harness/appPage'
 import { CHROMIUM_ARGS, launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
-import { DEMO_PASSWORD } from './harness/demoService'
+import { DEMO_CASHIER_EMAIL } from './harness/demoService'
 import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
 import type { DesktopSession } from './harness/desktopSession'
 import { CHROMIUM_PATH, SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
 import { serveStatic } from './harness/staticServer'
 
-const CASHIER_EMAIL = process.env.MEROVA_DEMO_CASHIER_EMAIL ?? 'cashier@merova.test'
 
 if (!serviceAvailable()) console.warn(`[e2e] skipping application map tests that need the service: ${SKIP_NO_SERVICE}`)
 
@@ -27,14 +26,6 @@ function watchErrors(page: Page): string[] {
   })
   page.on('pageerror', (e) => errors.push(String(e)))
   return errors
-}
-
-async function signInAs(page: Page, origin: string, email: string, password: string): Promise<void> {
-  await page.goto(`${origin}/login`)
-  await page.getByLabel('Email').fill(email)
-  await page.locator('#login-password').fill(password)
-  await page.getByRole('button', { name: 'Sign in' }).click()
-  await page.getByTestId('signed-in-as').waitFor()
 }
 
 function titleOf(path: string): string {
@@ -105,7 +96,7 @@ describe('application map against the demo service', () => {
       if (permissions) delete permissions['pos.view']
       await route.fulfill({ response, json: body })
     })
-    await signInAs(page, origin, CASHIER_EMAIL, DEMO_PASSWORD)
+    await signIn(page, origin, DEMO_CASHIER_EMAIL)
     await page.goto(`${origin}/pos/day-close`)
     await page.getByTestId('page-title').filter({ hasText: 'Home' }).waitFor()
     expect(new URL(page.url()).pathname).toBe('/')

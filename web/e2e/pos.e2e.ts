@@ -1,14 +1,13 @@
 import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { storedItem } from './harness/appPage'
+import { signIn, storedItem } from './harness/appPage'
 import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
-import { DEMO_PASSWORD, clearFaults } from './harness/demoService'
+import { DEMO_CASHIER_EMAIL, clearFaults } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
 
 // Browser mode: the POS page against the demo service, sales saved online.
 
-const CASHIER_EMAIL = process.env.MEROVA_DEMO_CASHIER_EMAIL ?? 'cashier@merova.test'
 
 interface OptionItem {
   id: number
@@ -67,11 +66,7 @@ describe('POS checkout (browser mode)', () => {
     await clearFaults(origin)
     browser = await launchBrowser()
     page = await browser.context.newPage()
-    await page.goto(`${origin}/login`)
-    await page.getByLabel('Email').fill(CASHIER_EMAIL)
-    await page.locator('#login-password').fill(DEMO_PASSWORD)
-    await page.getByRole('button', { name: 'Sign in' }).click()
-    await page.waitForURL((url) => url.pathname !== '/login')
+    await signIn(page, origin, DEMO_CASHIER_EMAIL)
   })
 
   afterEach(async () => {

@@ -5,7 +5,7 @@ import type { Page } from 'playwright-core'
 import { signIn } from './harness/appPage'
 import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
-import { DEMO_PASSWORD, clearFaults, injectFault } from './harness/demoService'
+import { DEMO_CASHIER_EMAIL, clearFaults, injectFault } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
 import { freeLoopbackPort } from './harness/ports'
 import { startService } from './harness/service'
@@ -16,16 +16,6 @@ import { retargetBuild } from './harness/webBuild'
 // The generic business screens in browser mode, as a shop's staff meet them.
 
 if (!serviceAvailable()) console.warn(`[e2e] skipping screen tests: ${SKIP_NO_SERVICE}`)
-
-const CASHIER_EMAIL = process.env.MEROVA_DEMO_CASHIER_EMAIL ?? 'cashier@merova.test'
-
-async function signInAs(page: Page, origin: string, email: string): Promise<void> {
-  await page.goto(`${origin}/login`)
-  await page.getByLabel('Email').fill(email)
-  await page.locator('#login-password').fill(DEMO_PASSWORD)
-  await page.getByRole('button', { name: 'Sign in' }).click()
-  await page.getByTestId('signed-in-as').waitFor()
-}
 
 const table = (page: Page) => page.getByTestId('rows-table')
 // A row of data, not the "No records found." row.
@@ -218,7 +208,7 @@ describe('the home page by role', () => {
     page.on('request', (r) => {
       if (r.url().includes('/api/dashboard/')) statsCalls.push(r.url())
     })
-    await signInAs(page, origin, CASHIER_EMAIL)
+    await signIn(page, origin, DEMO_CASHIER_EMAIL)
     await page.goto(`${origin}/`)
     const landing = page.getByTestId('staff-landing')
     await landing.waitFor()

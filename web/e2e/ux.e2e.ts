@@ -3,7 +3,7 @@ import type { Page } from 'playwright-core'
 import { signIn } from './harness/appPage'
 import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
-import { DEMO_PASSWORD } from './harness/demoService'
+import { DEMO_CASHIER_EMAIL, DEMO_PASSWORD } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
 import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
 import type { DesktopSession } from './harness/desktopSession'
@@ -11,7 +11,7 @@ import { businessRoutes } from '@app/routing/routeTable'
 import { WORKSPACE_TABS_LIST_KEY } from '@shell/storageKeys'
 
 const MULTI_EMAIL = 'multi@merova.test'
-const CASHIER_EMAIL = 'cashier@merova.test'
+const CASHIER_EMAIL = DEMO_CASHIER_EMAIL
 
 if (!serviceAvailable()) console.warn(`[e2e] skipping everyday-use tests: ${SKIP_NO_SERVICE}`)
 

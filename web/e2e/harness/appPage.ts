@@ -1,9 +1,10 @@
 import type { Page } from 'playwright-core'
 import { DEMO_EMAIL, DEMO_PASSWORD } from './demoService'
 
-export async function signIn(page: Page, origin: string): Promise<void> {
+/** Signs in with the demo password as `email` (the owner unless told). */
+export async function signIn(page: Page, origin: string, email: string = DEMO_EMAIL): Promise<void> {
   await page.goto(`${origin}/login`)
-  await page.getByLabel('Email').fill(DEMO_EMAIL)
+  await page.getByLabel('Email').fill(email)
   await page.locator('#login-password').fill(DEMO_PASSWORD)
   await page.getByRole('button', { name: 'Sign in' }).click()
   await Promise.race([

@@ -3,6 +3,7 @@
 
 export const DEMO_EMAIL = process.env.MEROVA_DEMO_EMAIL ?? 'owner@merova.test'
 export const DEMO_PASSWORD = process.env.MEROVA_DEMO_PASSWORD ?? 'Merova@123'
+export const DEMO_CASHIER_EMAIL = process.env.MEROVA_DEMO_CASHIER_EMAIL ?? 'cashier@merova.test'
 
 export interface Fault {
   /** Path prefix under /api, e.g. "auth/me"; every API path when left out. */
