@@ -3,45 +3,31 @@
 // Run from web/:  MEROVA_BRIDGE=/path/to/merova-bridge dbus-run-session -- npm run bench:pos
 // Scale with POS_BENCH_ITEMS (default 65000); POS_BENCH_DESKTOP=0 leaves out the desktop page-ready runs.
 // Not part of any test run.
-import { mkdtempSync, rmSync } from 'node:fs'
-import { join } from 'node:path'
 import { afterAll, beforeAll, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
 import { launchBrowser } from '@e2e/harness/browser'
 import type { BrowserSession } from '@e2e/harness/browser'
-import { bridgeAvailable, tmpRoot } from '@e2e/harness/paths'
-import { freeLoopbackPort } from '@e2e/harness/ports'
+import { bridgeAvailable } from '@e2e/harness/paths'
 import { openDesktopSession } from '@e2e/harness/desktopSession'
-import { startService } from '@e2e/harness/service'
-import type { RunningService } from '@e2e/harness/service'
-import { buildWeb } from '@e2e/harness/webBuild'
+import { startSeededService } from '@e2e/harness/benchService'
+import type { SeededService } from '@e2e/harness/benchService'
 
 const ITEMS = Number(process.env.POS_BENCH_ITEMS ?? 65_000)
 const KEYSTROKES = 200
 const CART_LINES = 200
 const CART_OPS = 60
 
-let service: RunningService
-let dist: string
-let dbDir: string
+let seeded: SeededService
 let origin: string
 
 beforeAll(async () => {
-  const port = await freeLoopbackPort()
-  origin = `http://127.0.0.1:${port}`
-  dist = mkdtempSync(join(tmpRoot, 'bench-dist-'))
-  dbDir = mkdtempSync(join(tmpRoot, 'bench-db-'))
-  buildWeb(`${origin}/api`, origin, dist)
-  const seeded = Date.now()
-  service = await startService(port, dist, ['--size', 'small', '--items', String(ITEMS), '--db', join(dbDir, 'bench.db')])
-  console.log(`[bench] service seeded and started in ${((Date.now() - seeded) / 1000).toFixed(1)} s (${ITEMS} items)`)
+  seeded = await startSeededService('small', ITEMS)
+  origin = seeded.origin
 })
 
 afterAll(async () => {
-  await service?.stop()
-  rmSync(dist, { recursive: true, force: true })
-  rmSync(dbDir, { recursive: true, force: true })
+  await seeded?.close()
 })
 
 // In the page: every key press or click records its time, and the time once the frame after it has

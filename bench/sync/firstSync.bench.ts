@@ -2,8 +2,7 @@
 // the bare fetch of the same pages (same page, same cursors, nothing stored) in the same run.
 // Run from web/:  MEROVA_BRIDGE=../build-release/merova-bridge npm run bench:sync
 // Scale with SYNC_BENCH_SIZE (bench|small) and SYNC_BENCH_ITEMS (default 65000).
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs'
-import { join } from 'node:path'
+import { readdirSync, readFileSync } from 'node:fs'
 import { afterAll, beforeAll, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
@@ -12,36 +11,24 @@ import type { BrowserSession } from '@e2e/harness/browser'
 import { startBridge } from '@e2e/harness/bridgeProcess'
 import type { BridgeProcess } from '@e2e/harness/bridgeProcess'
 import { installDesktopBridge } from '@e2e/harness/desktop'
-import { bridgePath, tmpRoot } from '@e2e/harness/paths'
-import { freeLoopbackPort } from '@e2e/harness/ports'
-import { startService } from '@e2e/harness/service'
-import type { RunningService } from '@e2e/harness/service'
-import { buildWeb } from '@e2e/harness/webBuild'
+import { bridgePath } from '@e2e/harness/paths'
+import { startSeededService } from '@e2e/harness/benchService'
+import type { SeededService } from '@e2e/harness/benchService'
 
 const SIZE = process.env.SYNC_BENCH_SIZE ?? 'bench'
 const ITEMS = Number(process.env.SYNC_BENCH_ITEMS ?? 65_000)
 const RESOURCES = ['sales/invoices', 'purchase/invoices', 'master/parties', 'master/items']
 
-let service: RunningService
-let dist: string
-let dbDir: string
+let seeded: SeededService
 let origin: string
 
 beforeAll(async () => {
-  const port = await freeLoopbackPort()
-  origin = `http://127.0.0.1:${port}`
-  dist = mkdtempSync(join(tmpRoot, 'bench-dist-'))
-  dbDir = mkdtempSync(join(tmpRoot, 'bench-db-'))
-  buildWeb(`${origin}/api`, origin, dist)
-  const seeded = Date.now()
-  service = await startService(port, dist, ['--size', SIZE, '--items', String(ITEMS), '--db', join(dbDir, 'bench.db')])
-  console.log(`[bench] service seeded and started in ${((Date.now() - seeded) / 1000).toFixed(1)} s (size ${SIZE}, ${ITEMS} items)`)
+  seeded = await startSeededService(SIZE, ITEMS)
+  origin = seeded.origin
 })
 
 afterAll(async () => {
-  await service?.stop()
-  rmSync(dist, { recursive: true, force: true })
-  rmSync(dbDir, { recursive: true, force: true })
+  await seeded?.close()
 })
 
 function floorOf(today: Date): string {
