@@ -1,10 +1,11 @@
 import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { signIn, storedItem } from './harness/appPage'
+import { signIn } from './harness/appPage'
 import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
 import { DEMO_CASHIER_EMAIL, clearFaults } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
+import { apiAs } from './harness/serviceApi'
 
 // Browser mode: the POS page against the demo service, sales saved online.
 
@@ -29,16 +30,7 @@ describe('POS checkout (browser mode)', () => {
   let browser: BrowserSession
   let page: Page
 
-  async function api(method: string, path: string, body?: unknown): Promise<Record<string, unknown>> {
-    const token = await storedItem(page, 'auth_token')
-    const user = JSON.parse((await storedItem(page, 'auth_user')) ?? '{}') as { tenant_id: number }
-    const response = await fetch(`${origin}/api/${path}`, {
-      method,
-      headers: { 'Content-Type': 'application/json', Accept: 'application/json', Authorization: `Bearer ${token}`, 'X-Tenant-ID': String(user.tenant_id) },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    })
-    return ((await response.json()) as { data: Record<string, unknown> }).data
-  }
+  const api = (method: string, path: string, body?: unknown) => apiAs(page, origin, method, path, body)
 
   async function openPos(): Promise<void> {
     await page.goto(`${origin}/pos`)
