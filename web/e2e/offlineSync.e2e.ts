@@ -297,6 +297,7 @@ describe.skipIf(skipReason !== null)('offline sync (desktop mode)', { timeout: L
     const party = (await hostCall<{ data: Array<{ id: number; name: string }> }>(f.bridge, 'store_query', { tenantId: TENANT, resource: 'master/parties', spec: { perPage: 1 } })).data[0]
 
     // The invoice and the bill opened once online, so that their forms' answers are kept.
+    // The forms read up to 500 items; offline through the bridge from the store, slowly on a loaded machine.
     const FORM_WAIT = { timeout: 30_000 }
     expect([invoice.items.length, bill.items.length]).not.toContain(0)
     await navigate(f.page, `/sales/invoices/${invoice.id}/edit`)
