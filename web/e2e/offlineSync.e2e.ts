@@ -186,6 +186,40 @@ async function navigate(page: Page, path: string): Promise<void> {
 
 const rowsTable = (page: Page) => page.getByTestId('rows-table')
 
+/** The text of a form field: an input's value, else what the element shows. */
+const fieldText = (page: Page, selector: string): Promise<string> =>
+  page.locator(selector).evaluate((el) => (el instanceof HTMLInputElement ? el.value : (el.textContent ?? '')).trim())
+
+/** What the sales invoice form shows of its invoice: party, warehouse, lines and totals. */
+async function invoiceShown(page: Page) {
+  const form = page.getByTestId('invoice-form')
+  return {
+    customer: await fieldText(page, '#inv-customer'),
+    warehouse: await fieldText(page, '#inv-warehouse'),
+    lines: await form.getByTestId('invoice-line-gross').allInnerTexts(),
+    subtotal: await form.getByTestId('invoice-subtotal').innerText(),
+    tax: await form.getByTestId('invoice-tax').innerText(),
+    net: await form.getByTestId('invoice-net').innerText(),
+  }
+}
+
+/** The same of the purchase bill form. */
+async function billShown(page: Page) {
+  const form = page.getByTestId('purchase-bill-form')
+  return {
+    vendor: await fieldText(page, '#bill-vendor'),
+    warehouse: await fieldText(page, '#bill-warehouse'),
+    lines: await form.locator('[data-testid^="bill-line-gross-"]').allInnerTexts(),
+    subtotal: await form.getByTestId('bill-subtotal').innerText(),
+    tax: await form.getByTestId('bill-tax').innerText(),
+    net: await form.getByTestId('bill-net').innerText(),
+  }
+}
+
+// The forms' start-up answers kept in the store when a form was opened online.
+const INVOICE_FORM_ANSWERS = ['sales/invoices/options', 'master/items/options', 'master/payment-methods?context=invoice']
+const BILL_FORM_ANSWERS = ['purchase/invoices/options', 'master/items/options', 'master/payment-methods?context=invoice']
+
 describe.skipIf(skipReason !== null)('offline sync (desktop mode)', { timeout: LONG }, () => {
   let f: Fixture
   const floor = expectedFloor()
@@ -256,9 +290,27 @@ describe.skipIf(skipReason !== null)('offline sync (desktop mode)', { timeout: L
 
   it('with the service stopped, lists and a single record open from the store and the badge says so', async () => {
     // The first invoice of the cached list's first page.
-    const top = await hostCall<{ data: Array<{ id: number; invoice_number: string }> }>(f.bridge, 'store_query', { tenantId: TENANT, resource: 'sales/invoices', spec: { perPage: 1 } })
+    type StoredDoc = { id: number; invoice_number: string; items: unknown[] }
+    const top = await hostCall<{ data: StoredDoc[] }>(f.bridge, 'store_query', { tenantId: TENANT, resource: 'sales/invoices', spec: { perPage: 1 } })
     const invoice = top.data[0]
+    const bill = (await hostCall<{ data: StoredDoc[] }>(f.bridge, 'store_query', { tenantId: TENANT, resource: 'purchase/invoices', spec: { perPage: 1 } })).data[0]
     const party = (await hostCall<{ data: Array<{ id: number; name: string }> }>(f.bridge, 'store_query', { tenantId: TENANT, resource: 'master/parties', spec: { perPage: 1 } })).data[0]
+
+    // The invoice and the bill opened once online, so that their forms' answers are kept.
+    // The forms read up to 500 items; offline through the bridge from the store, slowly on a loaded machine.
+    const FORM_WAIT = { timeout: 30_000 }
+    expect([invoice.items.length, bill.items.length]).not.toContain(0)
+    await navigate(f.page, `/sales/invoices/${invoice.id}/edit`)
+    await expect.poll(async () => (await invoiceShown(f.page)).lines.length, FORM_WAIT).toBe(invoice.items.length)
+    await expect.poll(async () => (await invoiceShown(f.page)).customer).not.toBe('')
+    const invoiceOnline = await invoiceShown(f.page)
+    await navigate(f.page, `/purchase/invoices/${bill.id}/edit`)
+    await expect.poll(async () => (await billShown(f.page)).lines.length, FORM_WAIT).toBe(bill.items.length)
+    await expect.poll(async () => (await billShown(f.page)).vendor).not.toBe('')
+    const billOnline = await billShown(f.page)
+    for (const answer of new Set([...INVOICE_FORM_ANSWERS, ...BILL_FORM_ANSWERS])) {
+      await expect.poll(() => storedRecord(f, answer, 1), { message: answer }).not.toBeNull()
+    }
     await f.stop()
     await f.page.goto(`${f.site.origin}/master/parties`)
     await badge(f.page).getByText('Offline · local data').waitFor()
@@ -275,10 +327,24 @@ describe.skipIf(skipReason !== null)('offline sync (desktop mode)', { timeout: L
     await f.page.locator('.p-paginator-page', { hasText: /^2$/ }).click()
     await expect.poll(() => rowsTable(f.page).getByText(String(invoice.invoice_number)).count()).toBe(0)
 
-    // One record through the generic record screen (the invoice form needs its options from the service).
+    // One record through the generic record screen.
     await navigate(f.page, `/master/parties/${party.id}/edit`)
     await expect.poll(() => f.page.locator('#field-name').inputValue()).toBe(party.name)
     await badge(f.page).getByText('Offline · local data').waitFor()
+
+    // The invoice and the bill open in their forms as they did online.
+    await navigate(f.page, `/sales/invoices/${invoice.id}/edit`)
+    await expect.poll(() => invoiceShown(f.page), FORM_WAIT).toEqual(invoiceOnline)
+    expect(invoiceOnline.warehouse).not.toBe('')
+    // Saving fails plainly and leaves the form as it was.
+    await f.page.getByTestId('invoice-save').click()
+    await f.page.getByText('The server could not be reached. Your entries stay on the form; save again once the connection is back.').waitFor()
+    expect(await invoiceShown(f.page)).toEqual(invoiceOnline)
+    expect(new URL(f.page.url()).pathname).toBe(`/sales/invoices/${invoice.id}/edit`)
+
+    await navigate(f.page, `/purchase/invoices/${bill.id}/edit`)
+    await expect.poll(() => billShown(f.page), FORM_WAIT).toEqual(billOnline)
+    expect(billOnline.warehouse).not.toBe('')
   })
 
   it('with the service back, the next run resumes from the stored cursors', async () => {

@@ -3,6 +3,8 @@
 // (the first attempt may still be in flight there); an update keeps it, since re-sending the same
 // change is always safe.
 
+import { isApiError } from '@shell/apiError'
+
 export type WriteKind = 'create' | 'update'
 
 export interface IdempotencyKeeper {
@@ -40,4 +42,15 @@ export function failureStatus(error: unknown): number | undefined {
 export function failureMessage(error: unknown, fallback: string): string {
   const message = typeof error === 'object' && error !== null && 'message' in error ? error.message : undefined
   return typeof message === 'string' && message.trim() !== '' ? message : fallback
+}
+
+export const UNREACHABLE_SAVE_MESSAGE = 'The server could not be reached. Your entries stay on the form; save again once the connection is back.'
+
+/**
+ * The text of a failed save. A request that got no answer at all (the service is down) says so
+ * plainly instead of the transport's own words; the server's refusals keep their message.
+ */
+export function saveFailureMessage(error: unknown, fallback: string): string {
+  if (isApiError(error) && error.status === undefined) return UNREACHABLE_SAVE_MESSAGE
+  return failureMessage(error, fallback)
 }

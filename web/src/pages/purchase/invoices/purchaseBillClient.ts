@@ -1,8 +1,11 @@
-import { adminApi, inventoryApi, masterApi, purchaseApi } from '@api/moduleClients'
+import { inventoryApi, masterApi, purchaseApi } from '@api/moduleClients'
+import { asPaginator } from '@api/resourceClient'
 import type { Row } from '@api/resourceClient'
+import { storedAnswer } from '@offline/storedAnswer'
 import { isRecord } from '@shell/isRecord'
 import { itemOptionsSchema } from '@pages/common/documents/documentSchemas'
 import type { TaxRecord, UnitRecord } from '@pages/common/documents/documentSchemas'
+import { itemOptionsAnswer, paymentMethodsAnswer, salesSettingsAnswer } from '@pages/common/documents/keptAnswers'
 import type { PaymentMethod } from './purchaseBill'
 
 export interface BillOptions {
@@ -19,19 +22,20 @@ const rows = <T>(v: unknown): T[] => (Array.isArray(v) ? (v as T[]) : [])
 
 /** The REST calls of the purchase bill form. */
 export const purchaseBillClient = {
-  paymentMethods: async (): Promise<PaymentMethod[]> => (await masterApi.resource<PaymentMethod>('master/payment-methods').list({ per_page: 100, context: 'invoice' })).data,
+  paymentMethods: async (): Promise<PaymentMethod[]> => asPaginator<PaymentMethod>(await paymentMethodsAnswer()).data,
   billOptions: async (): Promise<BillOptions> => {
-    const o = await purchaseApi.call<unknown>('GET purchase/invoices/options')
+    const o = await storedAnswer('purchase/invoices/options', () => purchaseApi.call('GET purchase/invoices/options'))
     const r = isRecord(o) ? o : {}
     return { suppliers: rows(r.suppliers ?? r.vendors), warehouses: rows(r.warehouses) }
   },
+  // From the store's mirrored items when the service cannot be reached.
   items: async (): Promise<unknown[]> => (await inventoryApi.resource<Row>('master/items').list({ per_page: 500 })).data,
   itemOptions: async (): Promise<{ units: UnitRecord[]; taxes: TaxRecord[] }> => {
-    const parsed = itemOptionsSchema.safeParse(await inventoryApi.call<unknown>('GET master/items/options'))
+    const parsed = itemOptionsSchema.safeParse(await itemOptionsAnswer())
     return parsed.success ? { units: parsed.data.units, taxes: parsed.data.taxes } : { units: [], taxes: [] }
   },
   salesSettings: async (): Promise<Row> => {
-    const o = await adminApi.call<unknown>('GET admin/settings/sales')
+    const o = await salesSettingsAnswer()
     return isRecord(o) ? o : {}
   },
   supplierBalance: async (id: number): Promise<number | null> => {

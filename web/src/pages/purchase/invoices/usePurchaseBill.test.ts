@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest'
 import { effectScope } from 'vue'
 import { makeApiError } from '@shell/apiError'
+import { setToastSink } from '@shell/toasts'
+import type { ToastMessage } from '@shell/toasts'
+import { UNREACHABLE_SAVE_MESSAGE } from '@pages/common/documents/idempotencyKey'
 import type { Row } from '@api/resourceClient'
 import type { PurchaseBillClient } from './purchaseBillClient'
 import { usePurchaseBill } from './usePurchaseBill'
@@ -75,6 +78,27 @@ describe('saving a new bill', () => {
     expect(await bill.save()).toBeNull()
     expect(keys).toEqual([])
     expect(bill.errors.value).toMatchObject({ vendor_id: 'Vendor is required', items: 'At least one item is required' })
+    scope.stop()
+  })
+
+  it('a save that gets no answer says the server could not be reached and keeps everything on the form', async () => {
+    const { client, keys } = scriptedClient([makeApiError('Network Error'), { id: 5, invoice_number: 'BILL-5' }])
+    const toasts: ToastMessage[] = []
+    setToastSink((m) => void toasts.push(m))
+    const scope = effectScope()
+    const bill = scope.run(() => usePurchaseBill(client))!
+    await bill.open(null, null)
+    await bill.chooseSupplier(40)
+    bill.chooseEntryItem(7)
+    bill.addEntry()
+    const before = JSON.parse(JSON.stringify(bill.form.value)) as unknown
+
+    expect(await bill.save()).toBeNull()
+    expect(toasts.at(-1)).toMatchObject({ severity: 'error', summary: 'Save Failed', detail: UNREACHABLE_SAVE_MESSAGE })
+    expect(bill.form.value).toEqual(before)
+    expect(await bill.save()).toBe('created')
+    expect(keys).toHaveLength(2)
+    setToastSink(null)
     scope.stop()
   })
 })

@@ -4,7 +4,7 @@ import { localIsoDate } from '@shell/format'
 import { showToast } from '@shell/toasts'
 import type { Row } from '@api/resourceClient'
 import { randomUuid } from '@offline/outbox/outboxRules'
-import { idempotencyKeeper } from '@pages/common/documents/idempotencyKey'
+import { idempotencyKeeper, saveFailureMessage } from '@pages/common/documents/idempotencyKey'
 import {
   BILL_TEXTS, billFromStored, billRequestBody, billTotals, changeLineItem, changeLineUnit, defaultPaymentMethod, fillFromCopy, fillFromOrder,
   hasTdsOrTcs, isCreditMethod, lineFor, newBill, notAvailableText, notFoundText, openOrders, purchaseItemOptions, validateBill, withTax,
@@ -280,7 +280,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
       const e = normalizeError(error)
       key.failed(billId.value !== null ? 'update' : 'create', e.status)
       if (e.errors) errors.value = Object.fromEntries(Object.entries(e.errors).map(([k, v]) => [k, v[0] ?? '']))
-      showToast({ severity: 'error', summary: BILL_TEXTS.saveFailedTitle, detail: e.message || BILL_TEXTS.saveFailed, life: 5000 })
+      showToast({ severity: 'error', summary: BILL_TEXTS.saveFailedTitle, detail: saveFailureMessage(error, BILL_TEXTS.saveFailed), life: 5000 })
       return null
     } finally {
       saving.value = false

@@ -2,10 +2,12 @@
 import { z } from 'zod'
 import { adminApi, inventoryApi, masterApi, salesApi } from '@api/moduleClients'
 import { asPaginator } from '@api/resourceClient'
+import { storedAnswer } from '@offline/storedAnswer'
 import {
   itemOptionsSchema, itemRecordSchema, partyContextSchema, paymentMethodSchema, stockFactsSchema, stockLevelsSchema,
 } from '@pages/common/documents/documentSchemas'
 import type { ItemRecord, PartyContext, PaymentMethod, StockFacts } from '@pages/common/documents/documentSchemas'
+import { itemOptionsAnswer, paymentMethodsAnswer, salesSettingsAnswer } from '@pages/common/documents/keptAnswers'
 import type { FinalizeBody, InvoiceBody } from './invoiceForm'
 import {
   fulfilmentSchema, inventorySettingsSchema, invoiceListRowSchema, invoiceOptionsSchema, invoiceRecordSchema, salesOrderSchema,
@@ -23,28 +25,30 @@ const invoices = () => salesApi.resource('sales/invoices')
 const idHeader = (key: string) => ({ 'Idempotency-Key': key })
 
 export async function loadPaymentMethods(): Promise<PaymentMethod[]> {
-  return rows(paymentMethodSchema, await masterApi.resource('master/payment-methods').list({ per_page: 100, context: 'invoice' }))
+  return rows(paymentMethodSchema, await paymentMethodsAnswer())
 }
 
 export async function loadInvoiceOptions(): Promise<InvoiceOptions> {
-  return invoiceOptionsSchema.parse(await salesApi.call('GET sales/invoices/options'))
+  return invoiceOptionsSchema.parse(await storedAnswer('sales/invoices/options', () => salesApi.call('GET sales/invoices/options')))
 }
 
+/** The item list comes from the store's mirrored items when the service cannot be reached. */
 export async function loadItems(): Promise<{ items: ItemRecord[]; units: z.infer<typeof itemOptionsSchema>['units']; taxes: z.infer<typeof itemOptionsSchema>['taxes'] }> {
   const [list, options] = await Promise.all([
     inventoryApi.resource('master/items').list({ per_page: 500 }),
-    inventoryApi.call('GET master/items/options'),
+    itemOptionsAnswer(),
   ])
   const parsed = itemOptionsSchema.parse(options)
   return { items: rows(itemRecordSchema, list), units: parsed.units, taxes: parsed.taxes }
 }
 
 export async function loadSalesSettings(): Promise<SalesSettings> {
-  return salesSettingsSchema.parse(await adminApi.call('GET admin/settings/sales'))
+  return salesSettingsSchema.parse(await salesSettingsAnswer())
 }
 
 export async function loadAllowNegativeStock(): Promise<boolean> {
-  return inventorySettingsSchema.parse(await adminApi.call('GET admin/settings/inventory')).allow_negative_stock
+  const answer = await storedAnswer('admin/settings/inventory', () => adminApi.call('GET admin/settings/inventory'))
+  return inventorySettingsSchema.parse(answer).allow_negative_stock
 }
 
 export async function loadTaxSettings(): Promise<z.infer<typeof taxSettingsSchema>> {

@@ -5,7 +5,7 @@ import { useSessionStore } from '@shell/session'
 import { localIsoDate } from '@shell/format'
 import { toast } from '@shell/toasts'
 import { randomUuid } from '@offline/outbox/outboxRules'
-import { failureMessage, failureStatus, idempotencyKeeper } from '@pages/common/documents/idempotencyKey'
+import { failureMessage, failureStatus, idempotencyKeeper, saveFailureMessage } from '@pages/common/documents/idempotencyKey'
 import type { IdempotencyKeeper, WriteKind } from '@pages/common/documents/idempotencyKey'
 import type { ItemOption } from '@pages/common/documents/itemOptions'
 import { lineAmount, mrpSavings, netTotal } from '@pages/common/documents/lineTotals'
@@ -361,7 +361,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       k.succeeded()
     } catch (e) {
       k.failed(kind, failureStatus(e))
-      toast('error', failTitle, failureMessage(e, fallback), 5000)
+      toast('error', failTitle, saveFailureMessage(e, fallback), 5000)
     } finally {
       saving.value = false
     }
