@@ -3,6 +3,7 @@
 // Run from web/:  MEROVA_BRIDGE=../build-release/merova-bridge npm run bench:sync
 // Scale with SYNC_BENCH_SIZE (bench|small) and SYNC_BENCH_ITEMS (default 65000).
 import { readdirSync, readFileSync } from 'node:fs'
+import { loadavg } from 'node:os'
 import { afterAll, beforeAll, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
@@ -70,15 +71,18 @@ async function bareFetch(page: Page): Promise<{ ms: number; rows: Record<string,
   )
 }
 
-/** Peak and current resident memory of the merova-bridge process (found by its path). */
-function bridgeMemory(): { peakMiB: number; rssMiB: number } | null {
+/** The merova-bridge process (found by its path): peak and current resident memory, and CPU time used. */
+function bridgeUsage(): { peakMiB: number; rssMiB: number; cpuSeconds: number } | null {
   for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
       // The program itself, not the shell of the keyring wrapper that names it as an argument.
       if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0] !== bridgePath) continue
       const status = readFileSync(`/proc/${pid}/status`, 'utf8')
       const kib = (key: string) => Number(new RegExp(`${key}:\\s+(\\d+)`).exec(status)?.[1] ?? 0)
-      return { peakMiB: kib('VmHWM') / 1024, rssMiB: kib('VmRSS') / 1024 }
+      // utime and stime, the 14th and 15th fields, in clock ticks (100 a second on Linux).
+      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')
+      const cpuSeconds = (Number(fields[11]) + Number(fields[12])) / 100
+      return { peakMiB: kib('VmHWM') / 1024, rssMiB: kib('VmRSS') / 1024, cpuSeconds }
     } catch {
       // The process went away between listing and reading.
     }
@@ -138,7 +142,7 @@ it('first sync vs bare fetch', async () => {
         peakHeap = Math.max(peakHeap, used)
       })
       .catch(() => undefined)
-    peakBridge = Math.max(peakBridge, bridgeMemory()?.rssMiB ?? 0)
+    peakBridge = Math.max(peakBridge, bridgeUsage()?.rssMiB ?? 0)
   }, 500)
   await signIn(page, origin)
   await page.getByTestId('sync-status').getByText('Synced just now').waitFor({ timeout: 3_600_000 })
@@ -153,7 +157,7 @@ it('first sync vs bare fetch', async () => {
       return [resource, 'ok' in reply ? (reply.ok as { total: number }).total : reply.err] as const
     }),
   )
-  const memory = bridgeMemory()
+  const memory = bridgeUsage()
   const pageMs = await page.evaluate(() => (window as unknown as { __benchTimes: Record<string, number> }).__benchTimes)
   for (const cmd of ['store_bulk_upsert', 'store_meta_set', 'store_meta_get']) {
     console.log(`[bench] ${cmd}: ${seconds(pageMs[cmd] ?? 0)} s as the page sees it, ${seconds(hostMs.get(cmd) ?? 0)} s at merova-bridge's pipe`)
@@ -171,6 +175,9 @@ it('first sync vs bare fetch', async () => {
     if (from && to) console.log(`[bench]   ${resource}: ${seconds(to - from)} s`)
   }
   console.log(`[bench] ${ITEMS} items stored in ${seconds(itemsMs)} s; target <= 30 s`)
+  // On a shared machine wall times stretch with the load; CPU time shows what the bridge itself costs.
+  const rows = stored.reduce((n, [, total]) => n + (typeof total === 'number' ? total : 0), 0)
+  console.log(`[bench] merova-bridge CPU ${memory?.cpuSeconds.toFixed(1)} s for ${rows} rows; load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`)
   console.log(`[bench] page JS heap peak ${(peakHeap / 2 ** 20).toFixed(1)} MiB; merova-bridge RSS peak ${peakBridge.toFixed(1)} MiB (VmHWM ${memory?.peakMiB.toFixed(1)} MiB)`)
 
   await desktop.close()
