@@ -1,65 +1,33 @@
 import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { signIn, storedItem } from './harness/appPage'
+import { signIn, signedInApi } from './harness/appPage'
 import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
 import { DEMO_CASHIER_EMAIL, clearFaults } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
+import { amount, openPos as openPosPage, posOptions, serverPosInvoice, stockedItems } from './harness/posPage'
+import type { OptionItem } from './harness/posPage'
 
 // Browser mode: the POS page against the demo service, sales saved online.
-
-
-interface OptionItem {
-  id: number
-  name: string
-  sku: string
-  sale_price: number
-  current_stock: number
-  is_tax_inclusive: boolean
-  tax_rate: number | null
-}
-
-/** "Rs 1,23,456.78" or "-0.40" as a number. */
-function amount(text: string): number {
-  return Number(text.replace(/Rs|,|\s/g, ''))
-}
 
 describe('POS checkout (browser mode)', () => {
   const origin = inject('serviceOrigin')
   let browser: BrowserSession
   let page: Page
 
-  async function api(method: string, path: string, body?: unknown): Promise<Record<string, unknown>> {
-    const token = await storedItem(page, 'auth_token')
-    const user = JSON.parse((await storedItem(page, 'auth_user')) ?? '{}') as { tenant_id: number }
-    const response = await fetch(`${origin}/api/${path}`, {
-      method,
-      headers: { 'Content-Type': 'application/json', Accept: 'application/json', Authorization: `Bearer ${token}`, 'X-Tenant-ID': String(user.tenant_id) },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    })
-    return ((await response.json()) as { data: Record<string, unknown> }).data
-  }
+  const api = (method: string, path: string, body?: unknown) => signedInApi(page, origin)(method, path, body)
 
-  async function openPos(): Promise<void> {
-    await page.goto(`${origin}/pos`)
-    await page.getByTestId('pos-card').first().waitFor()
-  }
+  const openPos = () => openPosPage(page, origin)
 
   /** Two sellable items of the first warehouse, one tax-inclusive and one tax-exclusive when there are such. */
   async function twoItems(): Promise<[OptionItem, OptionItem]> {
-    const options = await api('GET', 'sales/pos-invoices/options')
-    const items = (options.items as OptionItem[]).filter((i) => i.current_stock >= 5 && i.sku)
+    const items = stockedItems(await posOptions(api))
     const inclusive = items.find((i) => i.is_tax_inclusive && (i.tax_rate ?? 0) > 0) ?? items[0]
     const exclusive = items.find((i) => !i.is_tax_inclusive && (i.tax_rate ?? 0) > 0 && i.id !== inclusive.id) ?? items[1]
     return [inclusive, exclusive]
   }
 
-  async function serverInvoice(number: string): Promise<Record<string, unknown>> {
-    const list = await api('GET', 'sales/pos-invoices?per_page=50&sort_by=id&sort_order=desc')
-    const found = (list.data as Array<Record<string, unknown>>).find((i) => i.invoice_number === number)
-    if (!found) throw new Error(`invoice ${number} not on the server`)
-    return api('GET', `sales/pos-invoices/${String(found.id)}`)
-  }
+  const serverInvoice = (number: string) => serverPosInvoice(api, number)
 
   beforeEach(async (context) => {
     if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
