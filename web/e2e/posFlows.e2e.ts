@@ -129,6 +129,30 @@ describe('POS held orders and edits (browser mode)', () => {
     expect(writes).toEqual([])
   })
 
+  it('a hold the browser cannot store keeps the cart and says so', { timeout: 120_000 }, async () => {
+    await openPos(page, origin)
+    await addBySku(items[0], 2)
+    await expect.poll(quantities).toEqual(['2'])
+    // Fill this origin's local storage up to its quota.
+    await page.evaluate(() => {
+      let chunk = 1 << 20
+      for (let i = 0; chunk >= 1; i++) {
+        try {
+          localStorage.setItem(`fill-${i}`, 'x'.repeat(chunk))
+        } catch {
+          chunk = Math.floor(chunk / 2)
+        }
+      }
+    })
+    await page.keyboard.press('Control+h')
+    await page.getByText('Could not hold the order').waitFor()
+    expect(await quantities()).toEqual(['2'])
+    expect(await page.getByText('Order Held').count()).toBe(0)
+    await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('fill-')).forEach((k) => localStorage.removeItem(k)))
+    await page.keyboard.press('Control+d')
+    await page.getByTestId('pos-held-orders').getByText('No held orders.').waitFor()
+  })
+
   it('editing an online sale updates that invoice under an Idempotency-Key and drops edit_id once saved', { timeout: 120_000 }, async () => {
     const [item] = items
     await openPos(page, origin)
