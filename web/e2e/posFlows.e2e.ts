@@ -78,6 +78,11 @@ describe('POS held orders and edits (browser mode)', () => {
     await addBySku(first)
     await addBySku(second, 2)
     await expect.poll(quantities).toEqual(['1', '2'])
+    // A price typed into a line is the line's price, and is held with it.
+    const price = page.getByRole('textbox', { name: 'Price' }).first()
+    await price.fill('50.5')
+    await price.blur()
+    await expect.poll(() => price.inputValue()).toBe('50.5')
     const customerBox = page.getByTestId('pos-customer-input')
     await customerBox.fill(customer.name)
     await customerBox.press('Enter')
@@ -104,6 +109,7 @@ describe('POS held orders and edits (browser mode)', () => {
     await held.getByRole('button', { name: 'Resume' }).click()
     await page.getByText('Order loaded into checkout').waitFor()
     await expect.poll(quantities).toEqual(['1', '2'])
+    expect(await price.inputValue()).toBe('50.5')
     expect(await page.getByTestId('pos-customer-name').innerText()).toBe(customer.name)
     expect(await page.getByTestId('pos-fare').locator('input').inputValue()).toBe('20')
     expect(await shownTotals(page)).toEqual(before)
@@ -169,6 +175,12 @@ describe('POS held orders and edits (browser mode)', () => {
     await expect.poll(quantities).toEqual(['1'])
     // Kept in the address until the edit is saved.
     expect(query().get('edit_id')).toBe(String(id))
+    // More than the warehouse holds is refused and the field shows the line's quantity again.
+    const qty = page.getByTestId('pos-line-qty').first()
+    await qty.fill('100000')
+    await qty.blur()
+    await page.getByText('Stock Limit').waitFor()
+    await expect.poll(quantities).toEqual(['1'])
     await setQty(0, 3)
     const shown = await shownTotals(page)
     const saved = await payCashAndComplete(page)
