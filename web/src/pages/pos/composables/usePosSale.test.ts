@@ -207,7 +207,7 @@ describe('where a completed sale goes', () => {
 
 type Answer = { status: number; body?: unknown } | 'drop'
 
-describe('a failed save', () => {
+describe('failed saves, retries and repeated presses', () => {
   it.each<[string, 'the same' | 'a new', Answer, string]>([
     ['409', 'the same', { status: 409, body: { message: 'Duplicate request.' } }, 'Duplicate request.'],
     ['422', 'a new', { status: 422, body: { message: 'Insufficient stock for Rice 1kg.' } }, 'Insufficient stock for Rice 1kg.'],
@@ -237,6 +237,16 @@ describe('a failed save', () => {
     expect(retried === failed).toBe(key === 'the same')
     expect(sale.completed.value?.reference).toBe('POS/0901')
     expect(cart.cart.value).toEqual([])
+  })
+
+  it('a second Complete while the first save runs sends nothing more', async () => {
+    const { sale } = checkout()
+    const first = sale.complete()
+    expect(sale.saving.value).toBe(true)
+    await sale.complete()
+    await first
+    expect(posWrites()).toHaveLength(1)
+    expect(sale.completed.value?.reference).toBe('POS/0901')
   })
 
   it('after a sale is saved, the next sale gets a key of its own', async () => {
