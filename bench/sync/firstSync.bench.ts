@@ -101,10 +101,10 @@ it('first sync vs bare fetch', async () => {
   const bridge: BridgeProcess = startBridge()
   // Where the store's time goes: inside merova-bridge (as Node sees it) and as the page sees it.
   const hostMs = new Map<string, number>()
-  const call = bridge.call.bind(bridge)
-  bridge.call = async (cmd, args) => {
+  const callText = bridge.callText.bind(bridge)
+  bridge.callText = async (cmd, argsJson) => {
     const t = performance.now()
-    const reply = await call(cmd, args)
+    const reply = await callText(cmd, argsJson)
     hostMs.set(cmd, (hostMs.get(cmd) ?? 0) + performance.now() - t)
     return reply
   }

@@ -1,19 +1,17 @@
 import { readFileSync } from 'node:fs'
 import { mkdtempSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
-import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
+import { describe, expect, inject, it } from 'vitest'
 import { chromium } from 'playwright-core'
 import type { Page } from 'playwright-core'
 import { menuEntries } from '@app/menu/menu'
 import { businessRoutes } from '@app/routing/routeTable'
 import { signIn } from './harness/appPage'
-import { CHROMIUM_ARGS, launchBrowser } from './harness/browser'
-import type { BrowserSession } from './harness/browser'
+import { CHROMIUM_ARGS } from './harness/browser'
 import { DEMO_CASHIER_EMAIL } from './harness/demoService'
-import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
-import type { DesktopSession } from './harness/desktopSession'
 import { CHROMIUM_PATH, SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
 import { serveStatic } from './harness/staticServer'
+import { browserPageEachTest, desktopSessionEachTest } from './harness/eachTest'
 
 
 if (!serviceAvailable()) console.warn(`[e2e] skipping application map tests that need the service: ${SKIP_NO_SERVICE}`)
@@ -36,20 +34,10 @@ function titleOf(path: string): string {
 
 describe('application map against the demo service', () => {
   const origin = inject('serviceOrigin')
-  let browser: BrowserSession
-  let page: Page
-
-  beforeEach(async (context) => {
-    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
-    browser = await launchBrowser()
-    page = await browser.context.newPage()
-  })
-
-  afterEach(async () => {
-    await browser?.close()
-  })
+  const tab = browserPageEachTest()
 
   it('an owner opens every menu entry and each page shows its title without console errors', { timeout: 240_000 }, async () => {
+    const { page } = tab
     await signIn(page, origin)
     const errors = watchErrors(page)
     const nav = page.getByTestId('sidebar')
@@ -82,12 +70,14 @@ describe('application map against the demo service', () => {
   })
 
   it('a signed-out visit to a business route lands on /login with the full path in redirect', async () => {
+    const { page } = tab
     await page.goto(`${origin}/sales/invoices?page=2`)
     await page.waitForURL(/\/login/)
     expect(new URL(page.url()).searchParams.get('redirect')).toBe('/sales/invoices?page=2')
   })
 
   it('a cashier without pos.view opening /pos/day-close lands on the home page', async () => {
+    const { page } = tab
     // The demo cashier holds pos.view; its permissions are narrowed on the way back from the real service.
     await page.route('**/api/auth/me', async (route) => {
       const response = await route.fetch()
@@ -105,21 +95,10 @@ describe('application map against the demo service', () => {
 
 describe('report export in the desktop host', () => {
   const origin = inject('serviceOrigin')
-  let session: DesktopSession | null = null
-
-  beforeEach(async (context) => {
-    const reason = desktopSkipReason()
-    if (reason) context.skip(reason)
-    session = await openDesktopSession(origin)
-  })
-
-  afterEach(async () => {
-    await session?.close()
-    session = null
-  })
+  const session = desktopSessionEachTest(origin)
 
   it('is saved through the host and its path shown', async () => {
-    const { page, bridge } = session!
+    const { page, bridge } = session
     await page.goto(`${origin}/reports/sales-register`)
     await page.getByTestId('export-csv').click()
     const toast = page.getByText(/^Saved to /)

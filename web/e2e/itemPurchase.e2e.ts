@@ -1,10 +1,8 @@
-import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
+import { describe, expect, inject, it } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { signIn } from './harness/appPage'
-import { launchBrowser } from './harness/browser'
-import type { BrowserSession } from './harness/browser'
 import { DEMO_EMAIL, DEMO_PASSWORD } from './harness/demoService'
-import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
+import { browserPageEachTest } from './harness/eachTest'
 
 type Json = Record<string, any> // eslint-disable-line @typescript-eslint/no-explicit-any -- REST answers are read ad hoc
 
@@ -61,20 +59,10 @@ async function stockShown(page: Page, origin: string, itemName: string, warehous
 
 describe('item master and purchase bill in the browser', () => {
   const origin = inject('serviceOrigin')
-  let browser: BrowserSession
-  let page: Page
-
-  beforeEach(async (context) => {
-    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
-    browser = await launchBrowser()
-    page = await browser.context.newPage()
-  })
-
-  afterEach(async () => {
-    await browser?.close()
-  })
+  const tab = browserPageEachTest()
 
   it('creates an item with a secondary unit and two prices, buys 10, sells 3 and shows 7 in stock', { timeout: 420_000 }, async () => {
+    const { page } = tab
     const api = new Api(`${origin}/api`)
     await api.login()
     const options = (await api.call('GET', 'master/items/options')).data

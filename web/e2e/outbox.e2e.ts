@@ -2,10 +2,11 @@ import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { storedItem } from './harness/appPage'
 import type { BridgeProcess } from './harness/bridgeProcess'
-import { clearFaults } from './harness/demoService'
+import { bringApiUp, clearFaults, dropConnections } from './harness/demoService'
 import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
 import type { DesktopSession } from './harness/desktopSession'
 import { serviceAvailable } from './harness/paths'
+import { apiAs } from './harness/serviceApi'
 
 // Desktop mode only: the outbox exists inside the desktop host. The POS page is not here yet, so
 // sales are captured through the page's own outbox store (exposed in end-to-end builds).
@@ -20,24 +21,10 @@ describe('sales outbox (desktop mode)', () => {
   let session: DesktopSession | null = null
   let bridge: BridgeProcess
   let page: Page
+
+  const api = (method: string, path: string, body?: unknown) => apiAs(page, origin, method, path, body)
   let item: { id: number; unit_id: number; sale_price: number; name: string }
   let warehouse: number
-
-  async function api(method: string, path: string, body?: unknown): Promise<Record<string, unknown>> {
-    const token = await storedItem(page, 'auth_token')
-    const user = JSON.parse((await storedItem(page, 'auth_user')) ?? '{}') as { tenant_id: number }
-    const response = await fetch(`${origin}/api/${path}`, {
-      method,
-      headers: { 'Content-Type': 'application/json', Accept: 'application/json', Authorization: `Bearer ${token}`, 'X-Tenant-ID': String(user.tenant_id) },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    })
-    return ((await response.json()) as { data: Record<string, unknown> }).data
-  }
-
-  async function control(path: string, body: unknown = {}): Promise<void> {
-    const response = await fetch(`${origin}/__test__/${path}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) })
-    if (!response.ok) throw new Error(`test control ${path}: ${response.status}`)
-  }
 
   /** Captures one sale through the page's outbox; returns its reference and local id. */
   async function capture(marker: string, options: { draft?: boolean; itemId?: number } = {}): Promise<{ localId: string; reference: string }> {
@@ -87,13 +74,13 @@ describe('sales outbox (desktop mode)', () => {
 
   it('captures three sales with the service down and drains them when the connection comes back', { timeout: 120_000 }, async () => {
     const marker = `outbox-e2e-${Date.now()}`
-    await control('down', { mode: 'drop' })
+    await dropConnections(origin)
     await page.evaluate(() => window.dispatchEvent(new Event('offline')))
     const captured = [await capture(marker), await capture(marker), await capture(marker)]
     for (const sale of captured) expect(sale.reference).toMatch(/^OFF-[0-9A-F]{6}$/)
     expect(await counts()).toEqual({ pending: 3, failed: 0 })
 
-    await control('up')
+    await bringApiUp(origin)
     // The window's online event runs the health probe; the status turning "up" drains the outbox.
     await page.evaluate(() => window.dispatchEvent(new Event('online')))
     await expect.poll(counts, { timeout: 30_000 }).toEqual({ pending: 0, failed: 0 })

@@ -1,10 +1,11 @@
 import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { signIn, signedInApi } from './harness/appPage'
+import { signIn } from './harness/appPage'
 import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
 import { DEMO_CASHIER_EMAIL, clearFaults } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
+import { apiAs } from './harness/serviceApi'
 import { amount, openPos as openPosPage, posOptions, serverPosInvoice, stockedItems } from './harness/posPage'
 import type { OptionItem } from './harness/posPage'
 
@@ -15,7 +16,7 @@ describe('POS checkout (browser mode)', () => {
   let browser: BrowserSession
   let page: Page
 
-  const api = (method: string, path: string, body?: unknown) => signedInApi(page, origin)(method, path, body)
+  const api = (method: string, path: string, body?: unknown) => apiAs(page, origin, method, path, body)
 
   const openPos = () => openPosPage(page, origin)
 

@@ -2,13 +2,13 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, i
 import type { Page } from 'playwright-core'
 import { buildReceiptBytes } from '../print/receiptBytes'
 import type { ReceiptSlip } from '../print/receiptSlip'
-import { storedItem } from './harness/appPage'
 import { SKIP_NO_CUPS, cupsAvailable, startPrivateCups } from './harness/cups'
 import type { PrivateCups } from './harness/cups'
-import { clearFaults } from './harness/demoService'
+import { bringApiUp, clearFaults, dropConnections } from './harness/demoService'
 import { emitHostEvent } from './harness/desktop'
 import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
 import type { DesktopSession } from './harness/desktopSession'
+import { apiAs } from './harness/serviceApi'
 
 // Desktop mode: the POS page with the service stopped captures the sale into the outbox, prints its
 // receipt straight to a private CUPS queue, and the drain puts it on the server once the service is back.
@@ -28,19 +28,7 @@ describe.skipIf(reason !== null)('POS checkout in the desktop app', () => {
   let session: DesktopSession | null = null
   let page: Page
 
-  async function api(path: string): Promise<Record<string, unknown>> {
-    const token = await storedItem(page, 'auth_token')
-    const user = JSON.parse((await storedItem(page, 'auth_user')) ?? '{}') as { tenant_id: number }
-    const response = await fetch(`${origin}/api/${path}`, {
-      headers: { Accept: 'application/json', Authorization: `Bearer ${token}`, 'X-Tenant-ID': String(user.tenant_id) },
-    })
-    return ((await response.json()) as { data: Record<string, unknown> }).data
-  }
-
-  async function control(path: string, body: unknown = {}): Promise<void> {
-    const response = await fetch(`${origin}/__test__/${path}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) })
-    if (!response.ok) throw new Error(`test control ${path}: ${response.status}`)
-  }
+  const api = (path: string) => apiAs(page, origin, 'GET', path)
 
   const counts = () => page.evaluate(() => ({ ...window.__merovaOutboxHook!.outbox.counts }) as Counts)
 
@@ -85,7 +73,7 @@ describe.skipIf(reason !== null)('POS checkout in the desktop app', () => {
     await expect.poll(() => page.evaluate(() => window.__merovaOutboxHook!.outbox.active), { timeout: 30_000 }).toBe(true)
     expect(await counts()).toEqual({ pending: 0, failed: 0 })
 
-    await control('down', { mode: 'drop' })
+    await dropConnections(origin)
     await page.evaluate(() => window.dispatchEvent(new Event('offline')))
     await expect.poll(() => page.evaluate(() => window.__merovaOutboxHook!.connection.status)).toBe('offline')
 
@@ -112,7 +100,7 @@ describe.skipIf(reason !== null)('POS checkout in the desktop app', () => {
     await expect.poll(() => cups.jobLog().subarray(jobsBefore).toString('latin1'), { timeout: 20_000 }).toBe(expected)
     expect(await page.getByTestId('print-preview').count()).toBe(0)
 
-    await control('up')
+    await bringApiUp(origin)
     await page.evaluate(() => window.dispatchEvent(new Event('online')))
     await expect.poll(counts, { timeout: 30_000 }).toEqual({ pending: 0, failed: 0 })
     // A second drain finds nothing left to send.

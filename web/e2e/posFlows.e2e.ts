@@ -1,13 +1,11 @@
-import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
+import { beforeEach, describe, expect, inject, it } from 'vitest'
 import type { Page, Request } from 'playwright-core'
-import { signIn, signedInApi, storedItem } from './harness/appPage'
-import type { ApiCall } from './harness/appPage'
-import { launchBrowser } from './harness/browser'
-import type { BrowserSession } from './harness/browser'
+import { signIn, storedItem } from './harness/appPage'
 import { DEMO_CASHIER_EMAIL, clearFaults } from './harness/demoService'
-import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
+import { browserPageEachTest } from './harness/eachTest'
 import { openPos, payCashAndComplete, posOptions, serverPosInvoice, shownTotals, stockedItems } from './harness/posPage'
-import type { OptionItem, PosOptionsAnswer } from './harness/posPage'
+import type { ApiCall, OptionItem, PosOptionsAnswer } from './harness/posPage'
+import { apiAs } from './harness/serviceApi'
 
 // Browser mode: held orders, the edit of an online sale and the edit of a server draft.
 
@@ -19,9 +17,9 @@ interface SeenWrite {
 
 describe('POS held orders and edits (browser mode)', () => {
   const origin = inject('serviceOrigin')
-  let browser: BrowserSession
+  const fixture = browserPageEachTest()
   let page: Page
-  let api: ApiCall
+  const api: ApiCall = (method, path, body) => apiAs(page, origin, method, path, body)
   let options: PosOptionsAnswer
   let items: OptionItem[]
   // Every write the page sends to the POS invoices, in order.
@@ -46,13 +44,10 @@ describe('POS held orders and edits (browser mode)', () => {
 
   const posInvoiceCount = async () => Number((await api('GET', 'sales/pos-invoices?per_page=1')).total)
 
-  beforeEach(async (context) => {
-    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+  beforeEach(async () => {
     await clearFaults(origin)
-    browser = await launchBrowser()
-    page = await browser.context.newPage()
+    page = fixture.page
     await signIn(page, origin, DEMO_CASHIER_EMAIL)
-    api = signedInApi(page, origin)
     options = await posOptions(api)
     items = stockedItems(options, 10)
     writes = []
@@ -62,10 +57,6 @@ describe('POS held orders and edits (browser mode)', () => {
         writes.push({ method: r.method(), path: path.slice('/api/'.length), idempotencyKey: r.headers()['idempotency-key'] })
       }
     })
-  })
-
-  afterEach(async () => {
-    await browser?.close()
   })
 
   it('a held order survives a reload, resumes with its lines, customer and fare, and leaves the list; another is deleted', { timeout: 120_000 }, async () => {

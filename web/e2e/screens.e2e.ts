@@ -3,8 +3,6 @@ import { mkdtempSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
 import type { Page } from 'playwright-core'
 import { signIn } from './harness/appPage'
-import { launchBrowser } from './harness/browser'
-import type { BrowserSession } from './harness/browser'
 import { DEMO_CASHIER_EMAIL, clearFaults, injectFault } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
 import { freeLoopbackPort } from './harness/ports'
@@ -12,6 +10,7 @@ import { startService } from './harness/service'
 import type { RunningService } from './harness/service'
 import { serveStatic } from './harness/staticServer'
 import { retargetBuild } from './harness/webBuild'
+import { browserPageEachTest } from './harness/eachTest'
 
 // The generic business screens in browser mode, as a shop's staff meet them.
 
@@ -26,28 +25,23 @@ describe('a list after the service went away and came back', () => {
   // page comes from a static server that stays up meanwhile.
   let service: RunningService | null = null
   let site: { origin: string; close(): Promise<void> }
-  let browser: BrowserSession
-  let page: Page
+  const tab = browserPageEachTest()
   let dist = ''
   let dbDir = ''
   let port = 0
 
   const serviceArgs = () => ['--db', join(dbDir, 'demo.db')]
 
-  beforeEach(async (context) => {
-    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+  beforeEach(async () => {
     port = await freeLoopbackPort()
     dist = mkdtempSync(join(tmpRoot, 'dist-screens-'))
     retargetBuild(inject('distDir'), new URL(inject('apiUrl')).origin, `http://127.0.0.1:${port}`, dist)
     dbDir = mkdtempSync(join(tmpRoot, 'service-db-'))
     service = await startService(port, dist, serviceArgs())
     site = await serveStatic(dist)
-    browser = await launchBrowser()
-    page = await browser.context.newPage()
   })
 
   afterEach(async () => {
-    await browser?.close()
     await service?.stop()
     service = null
     await site?.close()
@@ -56,6 +50,7 @@ describe('a list after the service went away and came back', () => {
   })
 
   it('reloads the page the user asked for once the connection is back', { timeout: 180_000 }, async () => {
+    const { page } = tab
     await signIn(page, site.origin)
     await page.goto(`${site.origin}/master/parties`)
     await firstCell(page).waitFor()
@@ -80,22 +75,18 @@ describe('a list after the service went away and came back', () => {
 
 describe('generic screens against the shared demo service', () => {
   const origin = inject('serviceOrigin')
-  let browser: BrowserSession
-  let page: Page
+  const tab = browserPageEachTest()
 
-  beforeEach(async (context) => {
-    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
+  beforeEach(async () => {
     await clearFaults(origin)
-    browser = await launchBrowser()
-    page = await browser.context.newPage()
   })
 
   afterEach(async () => {
-    await browser?.close()
     if (serviceAvailable()) await clearFaults(origin)
   })
 
   it('the generic detail drawer names and formats; the generic editor saves and offers no computed or audit fields', async () => {
+    const { page } = tab
     await signIn(page, origin)
     await page.goto(`${origin}/sales/invoices`)
     await firstCell(page).click()
@@ -120,6 +111,7 @@ describe('generic screens against the shared demo service', () => {
   })
 
   it('lists count their rows, sort where the service can, and speak in words', async () => {
+    const { page } = tab
     await signIn(page, origin)
     await page.goto(`${origin}/sales/invoices`)
     await firstCell(page).waitFor()
@@ -154,6 +146,7 @@ describe('generic screens against the shared demo service', () => {
   })
 
   it('report screens show the report\'s own rows and its totals row', async () => {
+    const { page } = tab
     await signIn(page, origin)
     await page.goto(`${origin}/reports/sales-summary`)
     await firstCell(page).waitFor()
@@ -177,6 +170,7 @@ describe('generic screens against the shared demo service', () => {
   })
 
   it('a list whose load was refused offers "Retry"', async () => {
+    const { page } = tab
     await signIn(page, origin)
     await injectFault(origin, { path: 'master/warehouses', status: 422, count: 1 })
     await page.goto(`${origin}/master/warehouses`)
@@ -190,20 +184,10 @@ describe('generic screens against the shared demo service', () => {
 
 describe('the home page by role', () => {
   const origin = inject('serviceOrigin')
-  let browser: BrowserSession
-  let page: Page
-
-  beforeEach(async (context) => {
-    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
-    browser = await launchBrowser()
-    page = await browser.context.newPage()
-  })
-
-  afterEach(async () => {
-    await browser?.close()
-  })
+  const tab = browserPageEachTest()
 
   it('a cashier lands on the screens they may open, the POS first, and never sees the totals', async () => {
+    const { page } = tab
     const statsCalls: string[] = []
     page.on('request', (r) => {
       if (r.url().includes('/api/dashboard/')) statsCalls.push(r.url())
@@ -220,6 +204,7 @@ describe('the home page by role', () => {
   })
 
   it('the owner still sees the totals', async () => {
+    const { page } = tab
     await signIn(page, origin)
     await page.goto(`${origin}/`)
     await page.getByTestId('dashboard-stats').getByText("Today's Sales").waitFor()

@@ -1,12 +1,11 @@
-import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
+import { afterEach, describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { SHORTCUT_OVERRIDES_KEY } from '@shell/storageKeys'
 import { signIn, storedItem } from './harness/appPage'
 import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
-import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
-import type { DesktopSession } from './harness/desktopSession'
 import { SKIP_NO_BRIDGE, SKIP_NO_SERVICE, bridgeAvailable, serviceAvailable } from './harness/paths'
+import { desktopSessionEachTest } from './harness/eachTest'
 
 if (serviceAvailable() && !bridgeAvailable()) console.warn(`[e2e] skipping desktop keyboard shortcut tests: ${SKIP_NO_BRIDGE}`)
 
@@ -16,22 +15,10 @@ async function pathIs(page: Page, path: string): Promise<void> {
 
 describe('keyboard shortcuts in the desktop host', () => {
   const origin = inject('serviceOrigin')
-  let session: DesktopSession | null = null
-  let page: Page
-
-  beforeEach(async (context) => {
-    const reason = desktopSkipReason()
-    if (reason) context.skip(reason)
-    session = await openDesktopSession(origin)
-    page = session.page
-  })
-
-  afterEach(async () => {
-    await session?.close()
-    session = null
-  })
+  const session = desktopSessionEachTest(origin)
 
   it('Ctrl+K opens the palette; Esc and a click outside close it; "inv" and Enter open a new sales invoice', async () => {
+    const { page } = session
     const palette = page.getByTestId('command-palette')
     await page.keyboard.press('Control+KeyK')
     await palette.waitFor()
@@ -54,6 +41,7 @@ describe('keyboard shortcuts in the desktop host', () => {
   })
 
   it('Alt+I bound to "Go to Items" on the settings page is saved to the account and comes back from the server', async () => {
+    const { page } = session
     await page.goto(`${origin}/settings/shortcuts`)
     const row = page.getByTestId('shortcut-row-go-items')
     await row.getByRole('button', { name: 'Change' }).click()

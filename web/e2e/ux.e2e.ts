@@ -1,12 +1,9 @@
-import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
+import { describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { signIn } from './harness/appPage'
-import { launchBrowser } from './harness/browser'
-import type { BrowserSession } from './harness/browser'
 import { DEMO_CASHIER_EMAIL, DEMO_PASSWORD } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
-import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
-import type { DesktopSession } from './harness/desktopSession'
+import { browserPageEachTest, desktopSessionEachTest } from './harness/eachTest'
 import { businessRoutes } from '@app/routing/routeTable'
 import { WORKSPACE_TABS_LIST_KEY } from '@shell/storageKeys'
 
@@ -45,20 +42,10 @@ function activeInside(page: Page, selector: string): Promise<boolean> {
 
 describe('what a shop owner and staff meet every day', () => {
   const origin = inject('serviceOrigin')
-  let browser: BrowserSession
-  let page: Page
-
-  beforeEach(async (context) => {
-    if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)
-    browser = await launchBrowser()
-    page = await browser.context.newPage()
-  })
-
-  afterEach(async () => {
-    await browser?.close()
-  })
+  const tab = browserPageEachTest()
 
   it('sign-in page, the open business, the user menu and a forbidden list', { timeout: 180_000 }, async () => {
+    const { page } = tab
     await page.goto(`${origin}/login`)
     await page.getByTestId('login-logo').waitFor()
     const email = await page.getByLabel('Email').boundingBox()
@@ -99,6 +86,7 @@ describe('what a shop owner and staff meet every day', () => {
   })
 
   it('the blocking overlay keeps focus while shown and gives it back after', async () => {
+    const { page } = tab
     await signIn(page, origin)
     const link = page.getByTestId('sidebar').locator('a[href="/"]')
     await link.focus()
@@ -117,6 +105,7 @@ describe('what a shop owner and staff meet every day', () => {
   })
 
   it('collapsed sidebar flyouts, tab titles, and the active tab kept in view', { timeout: 180_000 }, async () => {
+    const { page } = tab
     await signIn(page, origin)
     // Up to 1024 pixels wide the sidebar shows icons only.
     await page.setViewportSize({ width: 1000, height: 760 })
@@ -160,6 +149,7 @@ describe('what a shop owner and staff meet every day', () => {
   })
 
   it('dashboard figures, report tables, dates and printing a report', { timeout: 180_000 }, async () => {
+    const { page } = tab
     await signIn(page, origin)
     // On a narrow window each figure still reads on one line, "Rs" with its number.
     await page.setViewportSize({ width: 700, height: 760 })
@@ -201,21 +191,10 @@ describe('what a shop owner and staff meet every day', () => {
 
 describe('report print in the desktop host', () => {
   const origin = inject('serviceOrigin')
-  let session: DesktopSession | null = null
-
-  beforeEach(async (context) => {
-    const reason = desktopSkipReason()
-    if (reason) context.skip(reason)
-    session = await openDesktopSession(origin)
-  })
-
-  afterEach(async () => {
-    await session?.close()
-    session = null
-  })
+  const session = desktopSessionEachTest(origin)
 
   it('opens the preview window on the report as shown, and the app stays put', async () => {
-    const { page, bridge } = session!
+    const { page, bridge } = session
     const pdfRequests: string[] = []
     page.on('request', (r) => {
       if (r.url().includes('/export/pdf')) pdfRequests.push(r.url())

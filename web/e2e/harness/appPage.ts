@@ -32,21 +32,3 @@ export function watchLogoutFailures(page: Page): unknown[] {
   })
   return seen
 }
-
-export type ApiCall = (method: string, path: string, body?: unknown) => Promise<Record<string, unknown>>
-
-/** REST calls as the user signed in on `page` (its token and tenant); answers `data`, throws on a failure status. */
-export function signedInApi(page: Page, origin: string): ApiCall {
-  return async (method, path, body) => {
-    const token = await storedItem(page, 'auth_token')
-    const user = JSON.parse((await storedItem(page, 'auth_user')) ?? '{}') as { tenant_id: number }
-    const response = await fetch(`${origin}/api/${path}`, {
-      method,
-      headers: { 'Content-Type': 'application/json', Accept: 'application/json', Authorization: `Bearer ${token}`, 'X-Tenant-ID': String(user.tenant_id) },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    })
-    const answer = (await response.json()) as { data: Record<string, unknown>; message?: string }
-    if (!response.ok) throw new Error(`${method} ${path} answered ${response.status}: ${answer.message ?? ''}`)
-    return answer.data
-  }
-}

@@ -10,6 +10,8 @@ export type { BridgeReply }
 
 export interface BridgeProcess {
   call(cmd: string, args?: Record<string, unknown>): Promise<BridgeReply>
+  /** The page's path: arguments as JSON text, the reply line as text. */
+  callText(cmd: string, argsJson: string): Promise<string>
   /** Every command the page sent, in order. */
   log: Array<{ cmd: string; args: Record<string, unknown> }>
   dataHome: string
@@ -52,6 +54,10 @@ export function startBridge(extraEnv: NodeJS.ProcessEnv = {}): BridgeProcess {
     call(cmd, args = {}) {
       log.push({ cmd, args })
       return replies.call(cmd, args)
+    },
+    callText(cmd, argsJson) {
+      log.push({ cmd, args: JSON.parse(argsJson) as Record<string, unknown> })
+      return replies.callText(cmd, argsJson)
     },
     async close() {
       child.stdin.end()

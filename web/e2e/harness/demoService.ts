@@ -31,13 +31,22 @@ export function takeApiDown(origin: string, status: 502 | 503 | 504): Promise<vo
   return control(origin, 'POST', 'down', { mode: 'status', status })
 }
 
+/** Every API connection is dropped without an answer, as when the service is unreachable. */
+export function dropConnections(origin: string): Promise<void> {
+  return control(origin, 'POST', 'down', { mode: 'drop' })
+}
+
+export function bringApiUp(origin: string): Promise<void> {
+  return control(origin, 'POST', 'up', {})
+}
+
 export function expireAccessTokens(origin: string): Promise<void> {
   return control(origin, 'POST', 'expire-tokens', {})
 }
 
 export async function clearFaults(origin: string): Promise<void> {
   await control(origin, 'DELETE', 'faults')
-  await control(origin, 'POST', 'up', {})
+  await bringApiUp(origin)
 }
 
 /** An edit made on the server (a new `updated_at`), as another user's save would make it. */

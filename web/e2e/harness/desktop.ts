@@ -1,14 +1,19 @@
 import type { BrowserContext, Page } from 'playwright-core'
 import type { BridgeProcess } from './bridgeProcess'
+import { replyText } from './lineReplies'
 
 // Gives every page of the context the host's bridge object, as the desktop host injects it at document start.
+// Calls cross as JSON text both ways, as in the host.
 const INIT_SCRIPT = `(() => {
   const handlers = new Map();
   window.__MEROVA__ = {
     invoke(cmd, args) {
-      return window.__merovaHostCall(cmd, args || {}).then((reply) => {
-        if (reply && Object.prototype.hasOwnProperty.call(reply, 'err')) throw reply.err;
-        return reply ? reply.ok : null;
+      let text;
+      try { text = JSON.stringify(args === undefined ? {} : args); } catch (err) { return Promise.reject(String(err && err.message || err)); }
+      return window.__merovaHostCall(String(cmd), text).then((line) => {
+        const reply = JSON.parse(line);
+        if (typeof reply.err === 'string') throw reply.err;
+        return reply.ok === undefined ? null : reply.ok;
       });
     },
     listen(event, handler) {
@@ -24,8 +29,8 @@ const INIT_SCRIPT = `(() => {
 
 /** Routes the page's bridge calls to `bridge` (a merova-bridge process), or answers every command with an error when null. */
 export async function installDesktopBridge(context: BrowserContext, bridge: BridgeProcess | null): Promise<void> {
-  await context.exposeBinding('__merovaHostCall', async (_source, cmd: string, args: Record<string, unknown>) =>
-    bridge ? bridge.call(cmd, args) : { err: `Command ${cmd} not available in this test` },
+  await context.exposeBinding('__merovaHostCall', async (_source, cmd: string, argsJson: string) =>
+    bridge ? bridge.callText(cmd, argsJson) : replyText({ err: `Command ${cmd} not available in this test` }),
   )
   await context.addInitScript({ content: INIT_SCRIPT })
 }

@@ -1,6 +1,8 @@
 // What the POS end-to-end tests share: opening the page, reading its amounts, and picking test data from the options.
 import type { Page } from 'playwright-core'
-import type { ApiCall } from './appPage'
+
+/** A REST call as the signed-in page, answering `data` (`apiAs` bound to a page). */
+export type ApiCall = (method: string, path: string, body?: unknown) => Promise<Record<string, unknown>>
 
 export interface OptionItem {
   id: number
