@@ -6,24 +6,10 @@ import type { BrowserSession } from './harness/browser'
 import { DEMO_CASHIER_EMAIL, clearFaults } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
 import { apiAs } from './harness/serviceApi'
+import { amount, openPos as openPosPage, posOptions, serverPosInvoice, stockedItems } from './harness/posPage'
+import type { OptionItem } from './harness/posPage'
 
 // Browser mode: the POS page against the demo service, sales saved online.
-
-
-interface OptionItem {
-  id: number
-  name: string
-  sku: string
-  sale_price: number
-  current_stock: number
-  is_tax_inclusive: boolean
-  tax_rate: number | null
-}
-
-/** "Rs 1,23,456.78" or "-0.40" as a number. */
-function amount(text: string): number {
-  return Number(text.replace(/Rs|,|\s/g, ''))
-}
 
 describe('POS checkout (browser mode)', () => {
   const origin = inject('serviceOrigin')
@@ -32,26 +18,17 @@ describe('POS checkout (browser mode)', () => {
 
   const api = (method: string, path: string, body?: unknown) => apiAs(page, origin, method, path, body)
 
-  async function openPos(): Promise<void> {
-    await page.goto(`${origin}/pos`)
-    await page.getByTestId('pos-card').first().waitFor()
-  }
+  const openPos = () => openPosPage(page, origin)
 
   /** Two sellable items of the first warehouse, one tax-inclusive and one tax-exclusive when there are such. */
   async function twoItems(): Promise<[OptionItem, OptionItem]> {
-    const options = await api('GET', 'sales/pos-invoices/options')
-    const items = (options.items as OptionItem[]).filter((i) => i.current_stock >= 5 && i.sku)
+    const items = stockedItems(await posOptions(api))
     const inclusive = items.find((i) => i.is_tax_inclusive && (i.tax_rate ?? 0) > 0) ?? items[0]
     const exclusive = items.find((i) => !i.is_tax_inclusive && (i.tax_rate ?? 0) > 0 && i.id !== inclusive.id) ?? items[1]
     return [inclusive, exclusive]
   }
 
-  async function serverInvoice(number: string): Promise<Record<string, unknown>> {
-    const list = await api('GET', 'sales/pos-invoices?per_page=50&sort_by=id&sort_order=desc')
-    const found = (list.data as Array<Record<string, unknown>>).find((i) => i.invoice_number === number)
-    if (!found) throw new Error(`invoice ${number} not on the server`)
-    return api('GET', `sales/pos-invoices/${String(found.id)}`)
-  }
+  const serverInvoice = (number: string) => serverPosInvoice(api, number)
 
   beforeEach(async (context) => {
     if (!serviceAvailable()) context.skip(SKIP_NO_SERVICE)

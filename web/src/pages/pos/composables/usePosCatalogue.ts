@@ -37,11 +37,16 @@ export function usePosCatalogue(client: Pick<PosClient, 'warehouseStock'>) {
     if (page.value.more) limit.value += GRID_PAGE
   }
 
+  // Only the latest selection's answer may set the stock: an earlier warehouse's can arrive after it.
+  let stockRequest = 0
+
   async function loadStock(warehouseId: number): Promise<void> {
+    const mine = ++stockRequest
     // Offline inside the desktop host the last known stock stays.
     if (isDesktopHost() && connection.status !== 'up') return
     try {
       const stock = toStock(await client.warehouseStock(warehouseId))
+      if (mine !== stockRequest) return
       let any = false
       for (const item of index.value.items) {
         item.current_stock = stock.get(item.id) ?? 0
@@ -50,6 +55,7 @@ export function usePosCatalogue(client: Pick<PosClient, 'warehouseStock'>) {
       stockVersion.value += 1
       if (!any) showToast({ severity: 'info', summary: 'Empty Warehouse', detail: 'No items available in this warehouse.', life: 3000 })
     } catch (error) {
+      if (mine !== stockRequest) return
       showToast({ severity: 'error', summary: 'Error Loading Stock', detail: errorText(error, 'Failed to load warehouse stock. Please try again.'), life: 5000 })
     }
   }

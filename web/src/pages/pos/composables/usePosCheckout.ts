@@ -36,6 +36,7 @@ export const POS_SHORTCUTS = [
   { key: 'F', label: 'Focus Product Search' },
 ] as const
 export const POS_SHORTCUT_GROUP = 'POS'
+const HOLD_FAILED = 'Could not hold the order: this device did not store it (storage full or unavailable).'
 
 /** The whole checkout: start-up, cart, customer, payments, completion, held orders and keys. */
 export function usePosCheckout(client: PosClient = posClient) {
@@ -256,7 +257,11 @@ export function usePosCheckout(client: PosClient = posClient) {
       total: cart.totals.value.grandTotal,
       now: new Date(),
     })
-    held.add(order)
+    // A hold the device could not store would be lost on the next reload: the cart stays instead.
+    if (!held.add(order)) {
+      showToast({ severity: 'error', summary: 'Error', detail: HOLD_FAILED, life: 5000 })
+      return
+    }
     showToast({ severity: 'success', summary: 'Order Held', detail: `Draft saved with ${totalQty(cart.cart.value)} items`, life: 2000 })
     clearAll()
   }

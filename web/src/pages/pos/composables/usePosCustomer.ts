@@ -61,7 +61,8 @@ export function usePosCustomer(client: Pick<PosClient, 'searchCustomers' | 'phon
       const page = await client.creditNotes(id)
       if (state.value.customerId === id) creditNotes.value = toCreditNotes(page.data)
     } catch {
-      creditNotes.value = []
+      // A late failure for a customer chosen before must not wipe the current one's notes.
+      if (state.value.customerId === id) creditNotes.value = []
     }
   }
 

@@ -16,20 +16,25 @@ export function usePosHeldOrders() {
   const orders = ref<HeldOrder[]>(read())
   const visible = ref(false)
 
-  function write(next: HeldOrder[]): void {
-    orders.value = next
+  /** False when the device refused to store the list (full or unavailable); the shown list then stays as stored. */
+  function write(next: HeldOrder[]): boolean {
     try {
       localStorage.setItem(POS_DRAFTS_KEY, JSON.stringify(next))
     } catch (error) {
       console.warn('Could not store the held orders:', error)
+      orders.value = read()
+      return false
     }
+    orders.value = next
+    return true
   }
 
   return {
     orders,
     visible,
-    add: (order: HeldOrder) => write([...read(), order]),
-    remove: (id: string) => write(read().filter((o) => o.id !== id)),
+    // Each change starts from what is stored now, so another open POS page's orders are kept.
+    add: (order: HeldOrder): boolean => write([...read(), order]),
+    remove: (id: string): boolean => write(read().filter((o) => o.id !== id)),
     show(): void {
       orders.value = read()
       visible.value = true

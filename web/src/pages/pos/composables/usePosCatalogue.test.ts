@@ -1,0 +1,87 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { effectScope } from 'vue'
+import type { EffectScope } from 'vue'
+import { apiClient, resetRefreshState } from '@shell/apiClient'
+import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
+import type { LoopbackServer } from '@shell/testing/loopbackServer'
+import { setToastSink } from '@shell/toasts'
+import type { ToastMessage } from '@shell/toasts'
+import { posClient } from '../posClient'
+import { item } from '../posFixtures'
+import { usePosCatalogue } from './usePosCatalogue'
+
+// The stock shown (and sold against) must be the selected warehouse's, whatever order the
+// answers arrive in. The server holds each answer until the test releases it.
+
+const STOCK: Record<number, Array<{ item_id: number; current_stock: number }>> = {
+  1: [{ item_id: 11, current_stock: 40 }],
+  3: [{ item_id: 11, current_stock: 2 }],
+  // Nothing in stock here.
+  4: [],
+}
+
+let server: LoopbackServer
+let scope: EffectScope
+let toasts: ToastMessage[]
+const release = new Map<number, (how: 'ok' | 'fail') => void>()
+
+beforeAll(async () => {
+  server = await startLoopbackServer(
+    (req, res) =>
+      new Promise<void>((done) => {
+        const id = Number(/warehouses\/(\d+)/.exec(req.path)?.[1])
+        release.set(id, (how) => {
+          if (how === 'ok') sendJson(res, 200, { data: { warehouse_items: STOCK[id] } })
+          else sendJson(res, 500, { message: 'Server error.' })
+          done()
+        })
+      }),
+  )
+})
+afterAll(() => server.close())
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  localStorage.setItem('auth_token', 'access-1')
+  localStorage.setItem('auth_user', JSON.stringify({ id: 1, tenant_id: 7 }))
+  release.clear()
+  resetRefreshState()
+  apiClient.defaults.baseURL = `${server.url}/api/`
+  apiClient.defaults.adapter = 'http'
+  toasts = []
+  setToastSink((t) => toasts.push(t))
+  scope = effectScope()
+})
+afterEach(() => {
+  scope.stop()
+  setToastSink(null)
+})
+
+async function answer(id: number, how: 'ok' | 'fail'): Promise<void> {
+  await expect.poll(() => release.has(id)).toBe(true)
+  release.get(id)!(how)
+}
+
+describe('warehouse stock', () => {
+  it.each<[string, Array<number | [number, 'ok' | 'fail']>, number, string[]]>([
+    ['one warehouse', [1, [1, 'ok']], 40, []],
+    ['switched before the first answer; answers in order', [1, 3, [1, 'ok'], [3, 'ok']], 2, []],
+    ['switched before the first answer; the old answer comes last', [1, 3, [3, 'ok'], [1, 'ok']], 2, []],
+    ['the old warehouse answers last and is empty', [4, 3, [3, 'ok'], [4, 'ok']], 2, []],
+    ['the old warehouse fails last', [1, 3, [3, 'ok'], [1, 'fail']], 2, []],
+    ['the current warehouse fails', [1, [1, 'fail']], 100, ['Error Loading Stock']],
+    ['the current warehouse is empty', [4, [4, 'ok']], 0, ['Empty Warehouse']],
+  ])('%s', async (_label, steps, stock, shown) => {
+    const catalogue = scope.run(() => usePosCatalogue(posClient))!
+    catalogue.load([item({ id: 11, name: 'Rice 1kg', current_stock: 100 })])
+    const loads: Promise<void>[] = []
+    for (const step of steps) {
+      if (typeof step === 'number') loads.push(catalogue.loadStock(step))
+      else await answer(step[0], step[1])
+    }
+    await Promise.all(loads)
+    expect(catalogue.index.value.items[0].current_stock).toBe(stock)
+    expect(toasts.map((t) => t.summary)).toEqual(shown)
+  })
+})

@@ -1,0 +1,181 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
+import { createPinia, setActivePinia } from 'pinia'
+import { createApp, defineComponent, effectScope } from 'vue'
+import type { EffectScope } from 'vue'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import type { Router } from 'vue-router'
+import { apiClient, resetRefreshState } from '@shell/apiClient'
+import { pageNavigation } from '@shell/navigation'
+import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
+import type { LoopbackServer } from '@shell/testing/loopbackServer'
+import { setToastSink } from '@shell/toasts'
+import type { ToastMessage } from '@shell/toasts'
+import { usePosCheckout } from './usePosCheckout'
+
+// How the page opens from its address: `hold_edit`, else `edit_id`, else `draft_id`. Browser mode,
+// the real REST client against a loopback server.
+
+const OPTIONS = {
+  items: [{ id: 11, name: 'Rice 1kg', sku: 'RICE1', units: [{ id: 1, name: 'Pcs', conversion_rate: 1, is_base: true }], unit_id: 1, unit_name: 'Pcs', sale_price: 100, mrp: 110, current_stock: 10, tax_id: 5, tax_rate: 18 }],
+  categories: [],
+  companies: [],
+  warehouses: [
+    { id: 1, name: 'Main Godown' },
+    { id: 3, name: 'Shop' },
+  ],
+  customers: [{ id: 5, name: 'Asha Traders', phone: '9845012345' }],
+  system_cash_payment_method: { id: 1, name: 'Cash' },
+  pos_payment_default: null,
+  primary_price_category: { id: 1, name: 'Retail' },
+}
+const INVOICE_42 = {
+  id: 42,
+  invoice_number: 'POS/0042',
+  invoice_date: '2026-12-01T00:00:00.000000Z',
+  warehouse_id: 3,
+  customer_id: 5,
+  customer_name: 'Asha Traders',
+  items: [{ item_id: 11, unit_id: 1, quantity: 2, unit_price: 100, tax_id: 5, tax_rate: 18 }],
+  payment_transactions: [{ payment_method_id: 1, amount: 236 }],
+}
+const DRAFT_7 = {
+  id: 7,
+  pos_draft_data: { invoice: { warehouse_id: 3, customer_id: null, customer_name: 'Ravi', customer_phone: '9845012345', items: [{ item_id: 11, unit_id: 1, quantity: 1, unit_price: 100 }] } },
+}
+
+let server: LoopbackServer
+let toasts: ToastMessage[]
+let scope: EffectScope | null = null
+
+beforeAll(async () => {
+  server = await startLoopbackServer((req, res) => {
+    const path = req.path.replace(/\?.*$/, '')
+    if (path === '/api/sales/pos-invoices/options') return sendJson(res, 200, { data: OPTIONS })
+    if (path === '/api/sales/pos/context') return sendJson(res, 200, { data: { schedule: { enforced: false }, active_shift: null } })
+    if (path.startsWith('/api/master/inventory/warehouse-items/warehouses/')) return sendJson(res, 200, { data: { warehouse_items: [{ item_id: 11, current_stock: 10 }] } })
+    if (path === '/api/sales/pos-invoices/42') return sendJson(res, 200, { data: INVOICE_42 })
+    if (path === '/api/sales/pos-invoices/7/draft') return sendJson(res, 200, { data: DRAFT_7 })
+    if (path === '/api/sales/credit-notes') return sendJson(res, 200, { data: { data: [], total: 0, per_page: 100, current_page: 1, last_page: 1 } })
+    return sendJson(res, 404, { message: 'POS invoice not found.' })
+  })
+})
+afterAll(() => server.close())
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+  localStorage.clear()
+  localStorage.setItem('auth_token', 'access-1')
+  localStorage.setItem('auth_user', JSON.stringify({ id: 1, tenant_id: 7 }))
+  server.seen.length = 0
+  resetRefreshState()
+  apiClient.defaults.baseURL = `${server.url}/api/`
+  apiClient.defaults.adapter = 'http'
+  toasts = []
+  setToastSink((t) => toasts.push(t))
+  vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {})
+})
+afterEach(() => {
+  scope?.stop()
+  scope = null
+  setToastSink(null)
+})
+
+async function openAt(address: string): Promise<{ pos: ReturnType<typeof usePosCheckout>; router: Router }> {
+  const Blank = defineComponent({ render: () => null })
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [
+      { path: '/', component: Blank },
+      { path: '/pos', component: Blank },
+      { path: '/pos/day-close', component: Blank },
+    ],
+  })
+  const app = createApp(Blank)
+  app.use(router)
+  await router.push(address)
+  scope = effectScope()
+  const pos = app.runWithContext(() => scope!.run(() => usePosCheckout())!)
+  await pos.start()
+  // Let the address change and the stock load settle.
+  await new Promise((resolve) => setTimeout(resolve, 20))
+  return { pos, router }
+}
+
+/** The loads of an edit, leaving out the start-up calls every opening makes. */
+const editLoads = (): string[] =>
+  server.seen.map((r) => r.path.replace(/\?.*$/, '').slice('/api/'.length)).filter((p) => /^sales\/pos-invoices\/\d+(\/draft)?$/.test(p))
+
+interface Opened {
+  loads: string[]
+  edit: unknown
+  query: Record<string, string>
+  warehouse: number
+  lines: Array<[number, number]>
+  customer: { customerId: number | null; walkinName: string }
+  toast: string | null
+}
+
+describe('opening the POS page from its address', () => {
+  it.each<[string, Opened]>([
+    ['/pos', { loads: [], edit: null, query: {}, warehouse: 1, lines: [], customer: { customerId: null, walkinName: '' }, toast: null }],
+    [
+      '/pos?edit_id=42',
+      {
+        loads: ['sales/pos-invoices/42'],
+        edit: { kind: 'online', id: 42, number: 'POS/0042', date: '2026-12-01' },
+        query: { edit_id: '42' },
+        warehouse: 3,
+        lines: [[11, 2]],
+        customer: { customerId: 5, walkinName: '' },
+        toast: null,
+      },
+    ],
+    [
+      '/pos?draft_id=7',
+      {
+        loads: ['sales/pos-invoices/7/draft'],
+        edit: { kind: 'draft', id: 7 },
+        query: {},
+        warehouse: 3,
+        lines: [[11, 1]],
+        customer: { customerId: null, walkinName: 'Ravi' },
+        toast: 'Editing uninvoiced sale',
+      },
+    ],
+    [
+      '/pos?draft_id=7&edit_id=42',
+      {
+        loads: ['sales/pos-invoices/42'],
+        edit: { kind: 'online', id: 42, number: 'POS/0042', date: '2026-12-01' },
+        query: { edit_id: '42', draft_id: '7' },
+        warehouse: 3,
+        lines: [[11, 2]],
+        customer: { customerId: 5, walkinName: '' },
+        toast: null,
+      },
+    ],
+    // No local store in a browser: a queued sale is never found, and it is checked before the others.
+    ['/pos?hold_edit=3f2a9c11&edit_id=42', { loads: [], edit: null, query: { edit_id: '42' }, warehouse: 1, lines: [], customer: { customerId: null, walkinName: '' }, toast: 'Uninvoiced sale not found' }],
+    ['/pos?edit_id=99', { loads: ['sales/pos-invoices/99'], edit: null, query: { edit_id: '99' }, warehouse: 1, lines: [], customer: { customerId: null, walkinName: '' }, toast: 'Load Failed' }],
+    ['/pos?draft_id=8', { loads: ['sales/pos-invoices/8/draft'], edit: null, query: { draft_id: '8' }, warehouse: 1, lines: [], customer: { customerId: null, walkinName: '' }, toast: 'Load Failed' }],
+    ['/pos?edit_id=abc', { loads: [], edit: null, query: { edit_id: 'abc' }, warehouse: 1, lines: [], customer: { customerId: null, walkinName: '' }, toast: null }],
+  ])('%s', async (address, expected) => {
+    const { pos, router } = await openAt(address)
+    expect({
+      loads: editLoads(),
+      edit: pos.edit.value,
+      query: router.currentRoute.value.query,
+      warehouse: pos.warehouseId.value,
+      lines: pos.cart.cart.value.map((l) => [l.item.id, l.qty]),
+      customer: { customerId: pos.customer.state.value.customerId, walkinName: pos.customer.state.value.walkinName },
+      toast: toasts.find((t) => t.severity !== 'success')?.summary ?? null,
+    }).toEqual(expected)
+    expect(pos.loadError.value).toBeNull()
+  })
+
+  it('a failed load names the server message, and the page is left for a new sale', async () => {
+    const { pos } = await openAt('/pos?edit_id=99')
+    expect(toasts).toEqual([expect.objectContaining({ severity: 'error', summary: 'Load Failed', detail: 'POS invoice not found.' })])
+    expect(pos.edit.value).toBeNull()
+  })
+})
