@@ -64,9 +64,7 @@ async function shown(page: Page, testId: string): Promise<number> {
 
 if (!serviceAvailable()) console.warn(`[e2e] skipping the sales invoice form tests: ${SKIP_NO_SERVICE}`)
 
-// Keyboard focus in the entry row now and then lands back on the item field under heavy load (cause
-// not found yet); a test that meets it runs again rather than failing the build.
-describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeout: 90_000, retry: 2 }, () => {
+describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeout: 90_000 }, () => {
   const origin = inject('serviceOrigin')
   const apiUrl = inject('apiUrl')
   let browser: BrowserSession
