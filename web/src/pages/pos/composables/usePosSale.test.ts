@@ -244,7 +244,9 @@ describe('failed saves, retries and repeated presses', () => {
     ['a changed sale', true, false],
   ])('desktop: an online save that got no answer, captured once the connection is down: %s keeps its key = %s', async (_label, change, same) => {
     const bridge = await desktop()
-    handle = (_req, res) => res.socket?.destroy()
+    handle = (_req, res) => {
+      res.socket?.destroy()
+    }
     const { cart, payments, sale } = checkout()
     await sale.complete()
     expect(sale.completed.value).toBeNull()
