@@ -144,10 +144,10 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     }
   }
 
-  async function enqueue(build: SalePayloadBuilder): Promise<{ localId: string; reference: string }> {
+  /** `idempotencyKey`: the key of an online attempt of the same sale that got no answer, when there was one. */
+  async function enqueue(build: SalePayloadBuilder, idempotencyKey: string = randomUuid()): Promise<{ localId: string; reference: string }> {
     const tenant = activeTenant()
     const localId = randomUuid()
-    const idempotencyKey = randomUuid()
     const reference = provisionalReference(localId)
     const payload = await build(reference)
     await host(offlineStore.saleEnqueue(tenant, localId, idempotencyKey, payload))

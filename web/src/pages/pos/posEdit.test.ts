@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { draftBody, keepKeyAfterFailure, restoreFromBody, restoreFromInvoice } from './posEdit'
+import { draftBody, restoreFromBody, restoreFromInvoice } from './posEdit'
 import { oil, rice } from './posFixtures'
 import type { PosOptions } from './posTypes'
 
@@ -79,9 +79,5 @@ describe('rebuilding a sale', () => {
     expect(draftBody({ pos_draft_data: { invoice: { warehouse_id: 1 } } })).toEqual({ warehouse_id: 1 })
     expect(draftBody({ pos_draft_data: { warehouse_id: 2 } })).toEqual({ warehouse_id: 2 })
     expect(draftBody({})).toBeNull()
-  })
-
-  it('keeps the idempotency key after a 409 only', () => {
-    expect([409, 422, 500, undefined].map((status) => keepKeyAfterFailure({ status, message: 'x' }))).toEqual([true, false, false, false])
   })
 })

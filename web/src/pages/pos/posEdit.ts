@@ -136,8 +136,3 @@ export function draftBody(draft: unknown): Record<string, unknown> | null {
   const data = draft.pos_draft_data
   return isRecord(data.invoice) ? data.invoice : data
 }
-
-/** After a failed online save the key is kept only for a 409, so the retry is recognised as the same sale. */
-export function keepKeyAfterFailure(error: unknown): boolean {
-  return isRecord(error) && error.status === 409
-}

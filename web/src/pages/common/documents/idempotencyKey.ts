@@ -1,33 +1,44 @@
 // The Idempotency-Key of a document write: made at the first attempt, kept while the same save is
-// retried, dropped after success. After a failure a create drops it unless the server answered 409
-// (the first attempt may still be in flight there); an update keeps it, since re-sending the same
-// change is always safe.
+// retried, dropped after success. A write the server plainly refused (a 4xx other than 409) drops it on
+// create, since the next attempt is a new write; an update keeps it. A write whose fate is unknown (no
+// answer, 409, a server error) keeps it: the first attempt may have been stored, and only the same key
+// lets the server recognise the retry instead of booking the document twice. A retry whose body has
+// changed is a different write and gets a new key, so the server never answers it with the old one.
 
 import { isApiError } from '@shell/apiError'
 
 export type WriteKind = 'create' | 'update'
 
 export interface IdempotencyKeeper {
-  /** The key of the current save, made now when there is none. */
-  current(): string
+  /** The key of the current save of `body` (its JSON text), made now when there is none or the body changed. */
+  current(body?: string): string
   succeeded(): void
   failed(kind: WriteKind, status: number | undefined): void
   /** The key held, if any (for tests and diagnostics). */
   peek(): string | null
 }
 
+/** The server answered and refused the write: repeating it unchanged cannot succeed. */
+export function plainlyRefused(status: number | undefined): boolean {
+  return status !== undefined && status >= 400 && status < 500 && status !== 409
+}
+
 export function idempotencyKeeper(makeKey: () => string): IdempotencyKeeper {
   let key: string | null = null
+  let sent: string | undefined
   return {
-    current() {
+    current(body) {
+      if (body !== undefined && sent !== undefined && body !== sent) key = null
       key ??= makeKey()
+      sent = body
       return key
     },
     succeeded() {
       key = null
+      sent = undefined
     },
     failed(kind, status) {
-      if (kind === 'create' && status !== 409) key = null
+      if (kind === 'create' && plainlyRefused(status)) key = null
     },
     peek: () => key,
   }

@@ -179,3 +179,21 @@ describe('opening the POS page from its address', () => {
     expect(pos.edit.value).toBeNull()
   })
 })
+
+describe('emptying the cart during an edit', () => {
+  // The next sale on the emptied cart must not overwrite the invoice or draft being edited.
+  it.each([
+    ['Reset, online edit', '/pos?edit_id=42', 'reset'],
+    ['Hold, online edit', '/pos?edit_id=42', 'hold'],
+    ['Reset, server draft', '/pos?draft_id=7', 'reset'],
+    ['Hold, server draft', '/pos?draft_id=7', 'hold'],
+  ] as const)('%s ends the edit and clears its address', async (_label, address, action) => {
+    const { pos, router } = await openAt(address)
+    expect(pos.edit.value).not.toBeNull()
+    pos[action]()
+    await new Promise((resolve) => setTimeout(resolve, 20))
+    expect(pos.cart.cart.value).toEqual([])
+    expect(pos.edit.value).toBeNull()
+    expect(router.currentRoute.value.query).toEqual({})
+  })
+})

@@ -240,8 +240,16 @@ export function usePosCheckout(client: PosClient = posClient) {
     payments.open()
   }
 
+  // An emptied cart is no longer the sale being edited: the next Complete must not overwrite that
+  // invoice, draft or queued sale with another sale.
+  function leaveEdit(): void {
+    if (edit.value?.kind === 'online') removeQuery('edit_id')
+    edit.value = null
+  }
+
   function reset(): void {
     clearAll()
+    leaveEdit()
   }
 
   function hold(): void {
@@ -264,6 +272,7 @@ export function usePosCheckout(client: PosClient = posClient) {
     }
     showToast({ severity: 'success', summary: 'Order Held', detail: `Draft saved with ${totalQty(cart.cart.value)} items`, life: 2000 })
     clearAll()
+    leaveEdit()
   }
 
   async function resume(order: HeldOrder): Promise<void> {

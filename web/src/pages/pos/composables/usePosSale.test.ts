@@ -211,8 +211,8 @@ describe('failed saves, retries and repeated presses', () => {
   it.each<[string, 'the same' | 'a new', Answer, string]>([
     ['409', 'the same', { status: 409, body: { message: 'Duplicate request.' } }, 'Duplicate request.'],
     ['422', 'a new', { status: 422, body: { message: 'Insufficient stock for Rice 1kg.' } }, 'Insufficient stock for Rice 1kg.'],
-    ['500', 'a new', { status: 500, body: { message: 'Server error.' } }, 'Server error.'],
-    ['network error', 'a new', 'drop', ''],
+    ['500', 'the same', { status: 500, body: { message: 'Server error.' } }, 'Server error.'],
+    ['network error', 'the same', 'drop', ''],
   ])('%s: nothing is reported done, the cart stays, and the retry goes out with %s key', async (_label, key, answer, detail) => {
     let first = true
     handle = (req, res) => {
@@ -237,6 +237,31 @@ describe('failed saves, retries and repeated presses', () => {
     expect(retried === failed).toBe(key === 'the same')
     expect(sale.completed.value?.reference).toBe('POS/0901')
     expect(cart.cart.value).toEqual([])
+  })
+
+  it.each([
+    ['the same sale', false, true],
+    ['a changed sale', true, false],
+  ])('desktop: an online save that got no answer, captured once the connection is down: %s keeps its key = %s', async (_label, change, same) => {
+    const bridge = await desktop()
+    handle = (_req, res) => {
+      res.socket?.destroy()
+    }
+    const { cart, payments, sale } = checkout()
+    await sale.complete()
+    expect(sale.completed.value).toBeNull()
+    useConnectionStore().windowWentOffline()
+    if (change) {
+      cart.replace([line(rice, 1)])
+      payments.open()
+      payments.setCash(200)
+    }
+    await sale.complete()
+
+    const sentKey = posWrites()[0].headers['idempotency-key']
+    const captured = outboxCalls(bridge)
+    expect(captured.map((c) => c.cmd)).toEqual(['sale_enqueue'])
+    expect(captured[0].args?.idempotencyKey === sentKey).toBe(same)
   })
 
   it('a second Complete while the first save runs sends nothing more', async () => {

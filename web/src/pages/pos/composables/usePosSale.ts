@@ -6,11 +6,11 @@ import { isRecord } from '@shell/isRecord'
 import { showToast } from '@shell/toasts'
 import { errorText } from '@offline/outbox/outboxTexts'
 import { randomUuid } from '@offline/outbox/outboxRules'
+import { idempotencyKeeper } from '@pages/common/documents/idempotencyKey'
 import { usePosOutbox } from '@offline/outbox/posOutbox'
 import type { ReceiptSlip } from '@print/receiptSlip'
 import type { PosClient } from '../posClient'
 import { VALIDATION_NOTICE, buildSaleBody, buildSlip, saleBodyValid } from '../posBody'
-import { keepKeyAfterFailure } from '../posEdit'
 import type { NamedOption, PosCustomer } from '../posTypes'
 import type { PosCart } from './usePosCart'
 import type { PosCustomerBox } from './usePosCustomer'
@@ -64,8 +64,8 @@ export function usePosSale(d: SaleDeps) {
   const connection = useConnectionStore()
   const saving = ref(false)
   const completed = ref<Completed | null>(null)
-  // Made on the first attempt of a sale and kept for its retries after a 409.
-  let idempotencyKey: string | null = null
+  // One key per sale, kept for its retries while the server's answer is unknown.
+  const saleKey = idempotencyKeeper(randomUuid)
 
   function slip(reference: string, offline: boolean, chosen: PosCustomer | null): ReceiptSlip {
     return buildSlip({
@@ -139,10 +139,14 @@ export function usePosSale(d: SaleDeps) {
     const later = outbox.paused
     let receipt: ReceiptSlip | null = null
     try {
+      // An online attempt of this very sale that got no answer may be on the server: the queued
+      // upload carries its key so the server books the sale once.
+      const kept = saleKey.peek() === null ? undefined : saleKey.current(JSON.stringify(invoice))
       const { reference } = await outbox.enqueue((ref) => {
         receipt = slip(ref, true, d.customer.chosen.value)
         return { invoice, slip: { ...receipt, reference: ref } }
-      })
+      }, kept)
+      saleKey.succeeded()
       finish({ reference, serverId: null, slip: receipt })
       showToast(later ? CAPTURE_TOASTS.later : CAPTURE_TOASTS.offline)
     } catch (error) {
@@ -152,10 +156,10 @@ export function usePosSale(d: SaleDeps) {
 
   async function saveOnline(invoice: Record<string, unknown>): Promise<void> {
     const edit = d.edit.value
-    idempotencyKey ??= randomUuid()
+    const key = saleKey.current(JSON.stringify(invoice))
     try {
-      const answer = edit?.kind === 'online' ? await d.client.update(edit.id, invoice, idempotencyKey) : await d.client.create(invoice, idempotencyKey)
-      idempotencyKey = null
+      const answer = edit?.kind === 'online' ? await d.client.update(edit.id, invoice, key) : await d.client.create(invoice, key)
+      saleKey.succeeded()
       const data = isRecord(answer) ? answer : {}
       const reference = data.invoice_id === null || data.invoice_id === undefined ? '' : String(data.invoice_id)
       const serverId = typeof data.id === 'number' ? data.id : null
@@ -163,7 +167,7 @@ export function usePosSale(d: SaleDeps) {
       if (edit?.kind === 'online') d.endOnlineEdit()
       finish({ reference, serverId, slip: receipt })
     } catch (error) {
-      if (!keepKeyAfterFailure(error)) idempotencyKey = null
+      saleKey.failed(edit?.kind === 'online' ? 'update' : 'create', isRecord(error) && typeof error.status === 'number' ? error.status : undefined)
       showToast({ severity: 'error', summary: 'Error', detail: errorText(error, 'Failed to create invoice'), life: 5000 })
     }
   }

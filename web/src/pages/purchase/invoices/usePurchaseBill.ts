@@ -257,13 +257,13 @@ export function usePurchaseBill(client: PurchaseBillClient) {
     try {
       const id = billId.value
       if (id !== null) {
-        await client.update(id, body, key.current())
+        await client.update(id, body, key.current(JSON.stringify(body)))
         key.succeeded()
         dirty.value = false
         showToast({ severity: 'success', summary: BILL_TEXTS.updatedTitle, detail: BILL_TEXTS.updated, life: 3000 })
         return 'updated'
       }
-      const created = await client.create(body, key.current())
+      const created = await client.create(body, key.current(JSON.stringify(body)))
       key.succeeded()
       saved.value = { id: Number(created.id), number: String(created.invoice_number ?? created.id) }
       filling = true

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { paymentMethodSchema } from '@pages/common/documents/documentSchemas'
 import type { StockFacts } from '@pages/common/documents/documentSchemas'
-import { idempotencyKeeper } from '@pages/common/documents/idempotencyKey'
 import { newInvoiceForm } from './invoiceForm'
 import type { InvoiceForm, InvoiceLine } from './invoiceForm'
 import {
@@ -148,22 +147,5 @@ describe('texts', () => {
     [286, 0, null],
   ])('net %s, received %s', (net, received, expected) => {
     expect(balanceDueText(net, received)).toEqual(expected)
-  })
-})
-
-describe('idempotency key of a save', () => {
-  it('kept after a 409, dropped after a 422 on create; kept after any failure on update', () => {
-    let n = 0
-    const keeper = idempotencyKeeper(() => `k${++n}`)
-    const first = keeper.current()
-    keeper.failed('create', 409)
-    expect(keeper.current()).toBe(first)
-    keeper.failed('create', 422)
-    expect(keeper.current()).not.toBe(first)
-    const second = keeper.current()
-    keeper.failed('update', 500)
-    expect(keeper.current()).toBe(second)
-    keeper.succeeded()
-    expect(keeper.peek()).toBeNull()
   })
 })

@@ -357,7 +357,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     const k = keeper(action)
     saving.value = true
     try {
-      await run(k.current())
+      await run(k.current(JSON.stringify(body())))
       k.succeeded()
     } catch (e) {
       k.failed(kind, failureStatus(e))
