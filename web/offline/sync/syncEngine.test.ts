@@ -107,6 +107,19 @@ describe('pull of one resource', () => {
   })
 })
 
+describe('the next page while this one is stored', () => {
+  it('is asked for before the store has answered; a store that refuses this page leaves the cursor where it was', async () => {
+    const store = installStoreDouble()
+    script.set('sales/invoices', [records(1, 500), records(501, 3)])
+    store.fail.set('store_bulk_upsert', () => 'disk full')
+    await expect(pullResource(1, 'sales/invoices', FLOOR)).rejects.toBeTruthy()
+    await vi.waitFor(() => expect(requests('sales/invoices')).toHaveLength(2))
+    expect(requests('sales/invoices')[1]).toMatchObject({ updated_since: 'T00500', updated_since_id: '500' })
+    expect(store.commands('store_meta_set')).toHaveLength(0)
+    expect(store.rows.get('sales/invoices')?.size ?? 0).toBe(0)
+  })
+})
+
 describe('deletions feed', () => {
   const feed = [
     { id: 1, resource: 'sales/invoices', resource_id: 10, deleted_at: 'D1' },

@@ -68,21 +68,33 @@ function cursorMeta(tenantId: number, resource: string, cursor: Cursor, seededFy
   return meta
 }
 
-/** Pulls one resource after its cursor; each page is stored before its cursor is written. */
+/**
+ * Pulls one resource after its cursor; each page is stored before its cursor is written. The next
+ * page is asked for while the current one is stored (its position is known from the last row), so
+ * the network and the store work side by side; a page is only ever stored after the one before it.
+ */
 export async function pullResource(tenantId: number, resource: string, floor: string, runGeneration = generation): Promise<number> {
   let cursor = cursorOf(await offlineStore.metaGet(tenantId, resource))
   // Decided once: every page of a seeding pull carries the floor, and only it records the floor.
   const seedingFloor = cursor.time === '' ? floor : null
   let pulled = 0
+  let page = fetchResourcePage(resource, resourcePageParams(cursor, seedingFloor))
   for (;;) {
-    const rows = await fetchResourcePage(resource, resourcePageParams(cursor, seedingFloor))
+    const rows = await page
     if (rows.length === 0) break
     ensureCurrent(runGeneration)
+    const after = nextCursor(cursor, rows[rows.length - 1])
+    const full = rows.length >= SYNC_PAGE_SIZE
+    if (full) {
+      page = fetchResourcePage(resource, resourcePageParams(after, seedingFloor))
+      // Awaited on the next turn; a store failure first must not leave its rejection unheard.
+      page.catch(() => undefined)
+    }
     await offlineStore.bulkUpsert(tenantId, resource, toUpsertRows(resource, rows))
-    cursor = nextCursor(cursor, rows[rows.length - 1])
+    cursor = after
     await offlineStore.metaSet(cursorMeta(tenantId, resource, cursor, seedingFloor))
     pulled += rows.length
-    if (rows.length < SYNC_PAGE_SIZE) break
+    if (!full) break
   }
   return pulled
 }
