@@ -1,7 +1,8 @@
 // The POS page with a large catalogue, in Chromium through Playwright: keystroke-to-painted-frame in
 // the product search, cart changes with 200 lines, and page-ready with and without the cached options.
 // Run from web/:  MEROVA_BRIDGE=/path/to/merova-bridge dbus-run-session -- npm run bench:pos
-// Scale with POS_BENCH_ITEMS (default 65000); POS_BENCH_DESKTOP=0 leaves out the desktop page-ready runs;
+// Scale with POS_BENCH_ITEMS (default 65000); POS_BENCH_DESKTOP=0 leaves out the desktop page-ready runs,
+// POS_BENCH_BROWSER=0 the browser-mode runs;
 // POS_BENCH_ORIGIN=http://127.0.0.1:port uses a demo service already running with a bench seed (and a
 // web build with the e2e hooks); POS_BENCH_PROFILE=1 writes a CPU profile per timed step into e2e/.tmp.
 // Not part of any test run.
@@ -185,6 +186,11 @@ async function pageReady(page: Page, inFlight: () => number, before?: () => Prom
 const WORDS = ['basmati', 'sugar', 'sku-123', 'oil 1l', 'tea', 'soap', 'rice 5kg', 'sku-6400', 'biscuit', 'atta', 'dal', 'ghee', 'masala', '#4242', 'salt']
 
 it('POS page with a large catalogue', async () => {
+  if (process.env.POS_BENCH_BROWSER !== '0') await browserRuns()
+  if (process.env.POS_BENCH_DESKTOP !== '0') await desktopRuns()
+})
+
+async function browserRuns(): Promise<void> {
   const browser: BrowserSession = await launchBrowser()
   try {
     const page = await browser.context.newPage()
@@ -234,12 +240,14 @@ it('POS page with a large catalogue', async () => {
     }, cdp)
     report(`add item (${CART_LINES}+ lines, click)`, adds)
 
-    // Enter commits the field (its change event); only that key is timed, not the filling.
+    // Enter commits the field (its change event); only that key is timed, not the filling. The
+    // lines edited are the first ones in view, so that focusing a field does not scroll the cart.
+    await page.getByTestId('pos-cart').evaluate((el) => (el.scrollTop = 0))
     const qtyFields = page.getByTestId('pos-line-qty')
     await probeOff(page)
     const qtys = await probed(page, 'quantity', async () => {
       for (let i = 0; i < KEYSTROKES; i += 1) {
-        const field = qtyFields.nth(i % 6)
+        const field = qtyFields.nth(i % 4)
         await probeOff(page)
         await field.fill(String(1 + (i % 2)))
         await probeOn(page)
@@ -263,8 +271,9 @@ it('POS page with a large catalogue', async () => {
   } finally {
     await browser.close()
   }
+}
 
-  if (process.env.POS_BENCH_DESKTOP === '0') return
+async function desktopRuns(): Promise<void> {
   if (!bridgeAvailable()) {
     console.log('[bench] merova-bridge not found: page ready from the cached options not measured')
     return
@@ -298,7 +307,7 @@ it('POS page with a large catalogue', async () => {
   } finally {
     await session.close()
   }
-})
+}
 
 /** Waits until the options the page wrote in the background can be read back from the store. */
 async function waitForCachedOptions(bridge: BridgeProcess, page: Page): Promise<void> {
