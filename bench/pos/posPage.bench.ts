@@ -1,14 +1,20 @@
 // The POS page with a large catalogue, in Chromium through Playwright: keystroke-to-painted-frame in
 // the product search, cart changes with 200 lines, and page-ready with and without the cached options.
 // Run from web/:  MEROVA_BRIDGE=/path/to/merova-bridge dbus-run-session -- npm run bench:pos
-// Scale with POS_BENCH_ITEMS (default 65000); POS_BENCH_DESKTOP=0 leaves out the desktop page-ready runs.
+// Scale with POS_BENCH_ITEMS (default 65000); POS_BENCH_DESKTOP=0 leaves out the desktop page-ready runs,
+// POS_BENCH_BROWSER=0 the browser-mode runs;
+// POS_BENCH_ORIGIN=http://127.0.0.1:port uses a demo service already running with a bench seed (and a
+// web build with the e2e hooks); POS_BENCH_PROFILE=1 writes a CPU profile per timed step into e2e/.tmp.
 // Not part of any test run.
+import { mkdirSync, writeFileSync } from 'node:fs'
+import { join } from 'node:path'
 import { afterAll, beforeAll, it } from 'vitest'
-import type { Page } from 'playwright-core'
+import type { CDPSession, Page } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
 import { launchBrowser } from '@e2e/harness/browser'
 import type { BrowserSession } from '@e2e/harness/browser'
-import { bridgeAvailable } from '@e2e/harness/paths'
+import { bridgeAvailable, tmpRoot } from '@e2e/harness/paths'
+import type { BridgeProcess } from '@e2e/harness/bridgeProcess'
 import { openDesktopSession } from '@e2e/harness/desktopSession'
 import { startSeededService } from '@e2e/harness/benchService'
 import type { SeededService } from '@e2e/harness/benchService'
@@ -16,12 +22,16 @@ import type { SeededService } from '@e2e/harness/benchService'
 const ITEMS = Number(process.env.POS_BENCH_ITEMS ?? 65_000)
 const KEYSTROKES = 200
 const CART_LINES = 200
-const CART_OPS = 60
+const PROFILE = process.env.POS_BENCH_PROFILE === '1'
 
-let seeded: SeededService
+let seeded: SeededService | null = null
 let origin: string
 
 beforeAll(async () => {
+  if (process.env.POS_BENCH_ORIGIN) {
+    origin = process.env.POS_BENCH_ORIGIN
+    return
+  }
   seeded = await startSeededService('small', ITEMS)
   origin = seeded.origin
 })
@@ -30,67 +40,179 @@ afterAll(async () => {
   await seeded?.close()
 })
 
-// In the page: every key press or click records its time, and the time once the frame after it has
-// painted (a task posted from the next animation frame runs after that frame's paint).
+interface Timings {
+  /** From the event's own time stamp to the end of the frame painted after it. */
+  wall: number[]
+  /** The main thread's work for the event: its handlers, then the rendering of the next frame, without the idle wait for that frame. */
+  work: number[]
+}
+
+type ProbeWindow = Window & { __posProbe?: { on: boolean } & Timings }
+
+// In the page, once per document: every key press or click, while the probe is on, records
+// - t0 when dispatched (the first capturing listener), t1 when the task after its handlers runs;
+// - f0 when the next animation frame starts, t2 when the task posted from that frame runs, which is
+//   after the frame's style, layout and paint.
+// wall = t2 − the event's time stamp; work = t2 − t0 less the idle gap between t1 and f0 (waiting for
+// the display's next frame is not work; a frame due while the handlers still ran has no gap).
 const PROBE = () => {
-  const w = window as unknown as { __posProbe: { work: number[]; frame: number[] } }
-  w.__posProbe = { work: [], frame: [] }
-  const mark = () => {
-    const start = performance.now()
-    const channel = new MessageChannel()
-    channel.port1.onmessage = () => w.__posProbe.work.push(performance.now() - start)
-    channel.port2.postMessage(0)
+  const w = window as ProbeWindow
+  if (w.__posProbe) {
+    w.__posProbe.on = true
+    w.__posProbe.wall = []
+    w.__posProbe.work = []
+    return
+  }
+  const probe = { on: true, wall: [] as number[], work: [] as number[] }
+  w.__posProbe = probe
+  const mark = (e: Event) => {
+    if (!probe.on) return
+    const t0 = performance.now()
+    const stamp = e.timeStamp
+    let t1 = Number.NaN
+    const handled = new MessageChannel()
+    handled.port1.onmessage = () => (t1 = performance.now())
+    handled.port2.postMessage(0)
     requestAnimationFrame(() => {
-      const after = new MessageChannel()
-      after.port1.onmessage = () => w.__posProbe.frame.push(performance.now() - start)
-      after.port2.postMessage(0)
+      const f0 = performance.now()
+      const painted = new MessageChannel()
+      painted.port1.onmessage = () => {
+        const t2 = performance.now()
+        probe.wall.push(t2 - stamp)
+        probe.work.push(t2 - t0 - Math.max(0, f0 - (Number.isNaN(t1) ? f0 : t1)))
+      }
+      painted.port2.postMessage(0)
     })
   }
   window.addEventListener('keydown', mark, { capture: true })
-  window.addEventListener('mousedown', mark, { capture: true })
+  window.addEventListener('click', mark, { capture: true })
 }
 
-async function probe(page: Page, action: () => Promise<void>): Promise<{ work: number[]; frame: number[] }> {
+/** Installs or empties the probe, and turns it on. */
+async function probeStart(page: Page): Promise<void> {
   await page.evaluate(PROBE)
+}
+
+async function probeOn(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const p = (window as ProbeWindow).__posProbe
+    if (p) p.on = true
+  })
+}
+
+async function probeOff(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const p = (window as ProbeWindow).__posProbe
+    if (p) p.on = false
+  })
+}
+
+/** Two frames and a pause, so that nothing of one step spills into the next one's timings. */
+async function quiet(page: Page): Promise<void> {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 30)))))
+}
+
+async function probed(page: Page, name: string, action: () => Promise<void>, cdp: CDPSession): Promise<Timings> {
+  await quiet(page)
+  if (PROFILE) {
+    await cdp.send('Profiler.enable')
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 })
+    await cdp.send('Profiler.start')
+  }
+  await probeStart(page)
   await action()
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))))
-  return page.evaluate(() => (window as unknown as { __posProbe: { work: number[]; frame: number[] } }).__posProbe)
+  await quiet(page)
+  const timings = await page.evaluate(() => {
+    const p = (window as ProbeWindow).__posProbe
+    if (p) p.on = false
+    return { wall: p?.wall ?? [], work: p?.work ?? [] }
+  })
+  if (PROFILE) {
+    const { profile } = await cdp.send('Profiler.stop')
+    const dir = join(tmpRoot, 'pos-profile')
+    mkdirSync(dir, { recursive: true })
+    writeFileSync(join(dir, `${name}.cpuprofile`), JSON.stringify(profile))
+    console.log(`[bench] ${name}: profile in ${join(dir, `${name}.cpuprofile`)}`)
+  }
+  return timings
 }
 
 function stats(values: number[]): string {
+  if (values.length === 0) return 'no samples'
   const sorted = [...values].sort((a, b) => a - b)
-  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)]
   return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms (n=${sorted.length})`
 }
 
-/** Navigation to the grid's first card, by the page's own clock (from navigation start). */
-async function pageReady(page: Page): Promise<number> {
+function report(what: string, t: Timings): void {
+  console.log(`[bench] ${what} → painted frame, work: ${stats(t.work)}`)
+  console.log(`[bench] ${what} → painted frame, wall: ${stats(t.wall)}`)
+}
+
+/** Waits until the page has had no request in flight for half a second (the warehouse stock after the grid shows). */
+async function networkQuiet(page: Page, inFlight: () => number): Promise<void> {
+  const until = Date.now() + 300_000
+  let calmSince = Date.now()
+  while (Date.now() < until) {
+    if (inFlight() > 0) calmSince = Date.now()
+    else if (Date.now() - calmSince >= 500) return
+    await page.waitForTimeout(100)
+  }
+}
+
+function trackRequests(page: Page): () => number {
+  let open = 0
+  page.on('request', () => (open += 1))
+  page.on('requestfinished', () => (open -= 1))
+  page.on('requestfailed', () => (open -= 1))
+  return () => open
+}
+
+/** Navigation to the grid's first card, by the page's own clock (from navigation start), and when the options answer ended. */
+async function pageReady(page: Page, inFlight: () => number, before?: () => Promise<void>): Promise<string> {
   await page.goto(`${origin}/pos`)
+  await before?.()
   await page.waitForFunction(() => document.querySelector('[data-testid="pos-card"]') !== null, null, { timeout: 300_000, polling: 'raf' })
-  return page.evaluate(() => performance.now())
+  const { ready, options } = await page.evaluate(() => {
+    const answer = performance.getEntriesByType('resource').find((e) => e.name.includes('pos-invoices/options'))
+    return { ready: performance.now(), options: answer && answer.responseEnd > 0 ? answer.responseEnd : null }
+  })
+  // The next navigation must not queue behind this page's own requests.
+  await networkQuiet(page, inFlight)
+  return options === null ? `${ready.toFixed(0)}` : `${ready.toFixed(0)} (answer in at ${options.toFixed(0)})`
 }
 
 /** What a cashier types: words of item names and skus, letter by letter, cleared between words. */
 const WORDS = ['basmati', 'sugar', 'sku-123', 'oil 1l', 'tea', 'soap', 'rice 5kg', 'sku-6400', 'biscuit', 'atta', 'dal', 'ghee', 'masala', '#4242', 'salt']
 
 it('POS page with a large catalogue', async () => {
+  if (process.env.POS_BENCH_BROWSER !== '0') await browserRuns()
+  if (process.env.POS_BENCH_DESKTOP !== '0') await desktopRuns()
+})
+
+async function browserRuns(): Promise<void> {
   const browser: BrowserSession = await launchBrowser()
   try {
     const page = await browser.context.newPage()
+    const cdp = await browser.context.newCDPSession(page)
+    const inFlight = trackRequests(page)
     await page.setViewportSize({ width: 1366, height: 768 })
     await signIn(page, origin)
-    const ready: number[] = []
-    for (let i = 0; i < 2; i += 1) ready.push(await pageReady(page))
-    console.log(`[bench] page ready (browser, options from the server): ${ready.map((ms) => ms.toFixed(0)).join(' / ')} ms`)
+    const ready: string[] = []
+    for (let i = 0; i < 2; i += 1) ready.push(await pageReady(page, inFlight))
+    console.log(`[bench] page ready (browser, options from the server): ${ready.join(' / ')} ms`)
 
     const search = page.getByTestId('pos-search')
     await search.click()
+    // Clearing between words (a Delete key press) is left out: only the 200 typed letters are timed.
     let typed = 0
-    const keys = await probe(page, async () => {
+    const keys = await probed(page, 'search', async () => {
       for (let w = 0; typed < KEYSTROKES; w += 1) {
-        const word = WORDS[w % WORDS.length]
+        await probeOff(page)
         await search.fill('')
-        for (const ch of word) {
+        await quiet(page)
+        await probeOn(page)
+        for (const ch of WORDS[w % WORDS.length]) {
           if (typed === KEYSTROKES) break
           await page.keyboard.type(ch, { delay: 0 })
           typed += 1
@@ -98,56 +220,60 @@ it('POS page with a large catalogue', async () => {
           await page.waitForTimeout(30)
         }
       }
-    })
-    console.log(`[bench] search keystroke → painted frame: ${stats(keys.frame)}`)
-    console.log(`[bench] search keystroke → grid updated (task after): ${stats(keys.work)}`)
+    }, cdp)
+    report('search keystroke', keys)
 
-    // 200 lines: each sku typed and Enter (an exact sku adds the item).
-    await search.fill('')
-    for (let i = 1; i <= CART_LINES; i += 1) {
-      await search.fill(`SKU-${String(i + 100).padStart(5, '0')}`)
+    // 200 lines: each sku typed and Enter (an exact sku adds the item; one out of stock is passed over).
+    for (let sku = 101; Number(await page.getByTestId('pos-cart').getAttribute('data-lines')) < CART_LINES; sku += 1) {
+      await search.fill(`SKU-${String(sku).padStart(5, '0')}`)
       await search.press('Enter')
     }
-    const lines = await page.getByTestId("pos-cart").getAttribute("data-lines")
-    console.log(`[bench] cart lines: ${lines}`)
+    console.log(`[bench] cart lines: ${await page.getByTestId('pos-cart').getAttribute('data-lines')}`)
     await search.fill('')
 
     const cards = page.getByTestId('pos-card').locator('.pos-card-main')
-    const adds = await probe(page, async () => {
-      for (let i = 0; i < CART_OPS; i += 1) {
+    const adds = await probed(page, 'add', async () => {
+      for (let i = 0; i < KEYSTROKES; i += 1) {
         await cards.nth(i % 10).click()
         await page.waitForTimeout(30)
       }
-    })
-    console.log(`[bench] add item (200 lines) → painted frame: ${stats(adds.frame)}`)
+    }, cdp)
+    report(`add item (${CART_LINES}+ lines, click)`, adds)
 
+    // Enter commits the field (its change event); only that key is timed, not the filling. The
+    // lines edited are the first ones in view, so that focusing a field does not scroll the cart.
+    await page.getByTestId('pos-cart').evaluate((el) => (el.scrollTop = 0))
     const qtyFields = page.getByTestId('pos-line-qty')
-    const qtys = await probe(page, async () => {
-      for (let i = 0; i < CART_OPS; i += 1) {
-        const field = qtyFields.nth(i % 6)
+    await probeOff(page)
+    const qtys = await probed(page, 'quantity', async () => {
+      for (let i = 0; i < KEYSTROKES; i += 1) {
+        const field = qtyFields.nth(i % 4)
+        await probeOff(page)
         await field.fill(String(1 + (i % 2)))
+        await probeOn(page)
         await field.press('Enter')
         await page.waitForTimeout(30)
       }
-    })
-    // Enter commits the field (the change event), so the Enter key press is the change being timed.
-    console.log(`[bench] change quantity (200 lines) → painted frame: ${stats(qtys.frame)} (includes the typing keys)`)
+    }, cdp)
+    report(`change quantity (${CART_LINES}+ lines, Enter)`, qtys)
 
     const discount = page.getByTestId('pos-discount').locator('input')
     await discount.click()
-    const discounts = await probe(page, async () => {
-      for (let i = 0; i < CART_OPS; i += 1) {
+    const discounts = await probed(page, 'discount', async () => {
+      for (let i = 0; i < KEYSTROKES / 2; i += 1) {
         await page.keyboard.press('Backspace')
+        await page.waitForTimeout(30)
         await page.keyboard.type(String(1 + (i % 9)))
         await page.waitForTimeout(30)
       }
-    })
-    console.log(`[bench] discount keystroke (200 lines) → painted frame: ${stats(discounts.frame)}`)
+    }, cdp)
+    report(`discount keystroke (${CART_LINES}+ lines)`, discounts)
   } finally {
     await browser.close()
   }
+}
 
-  if (process.env.POS_BENCH_DESKTOP === '0') return
+async function desktopRuns(): Promise<void> {
   if (!bridgeAvailable()) {
     console.log('[bench] merova-bridge not found: page ready from the cached options not measured')
     return
@@ -155,22 +281,24 @@ it('POS page with a large catalogue', async () => {
   const session = await openDesktopSession(origin)
   try {
     const page = session.page
+    const inFlight = trackRequests(page)
     await page.setViewportSize({ width: 1366, height: 768 })
     await page.waitForFunction(() => window.__merovaOutboxHook?.outbox.active === true, null, { timeout: 60_000 })
-    const online: number[] = []
-    for (let i = 0; i < 2; i += 1) online.push(await pageReady(page))
-    console.log(`[bench] page ready (desktop, options from the server, written to the store): ${online.map((ms) => ms.toFixed(0)).join(' / ')} ms`)
-    // Offline: the page starts from the options kept in the local store.
+    const online: string[] = []
+    for (let i = 0; i < 2; i += 1) {
+      online.push(await pageReady(page, inFlight))
+      // The copy for the store is written in the background; the offline start needs it there.
+      await waitForCachedOptions(session.bridge, page)
+    }
+    console.log(`[bench] page ready (desktop, options from the server, written to the store): ${online.join(' / ')} ms`)
+    // Offline: the service drops every API connection; the page starts from the options kept in the local store.
     await fetch(`${origin}/__test__/down`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ mode: 'drop' }) })
-    const cached: number[] = []
+    const cached: string[] = []
     try {
       for (let i = 0; i < 2; i += 1) {
-        await page.goto(`${origin}/pos`)
-        await page.evaluate(() => window.dispatchEvent(new Event('offline')))
-        await page.waitForFunction(() => document.querySelector('[data-testid="pos-card"]') !== null, null, { timeout: 300_000, polling: 'raf' })
-        cached.push(await page.evaluate(() => performance.now()))
+        cached.push(await pageReady(page, inFlight, () => page.evaluate(() => window.dispatchEvent(new Event('offline')))))
       }
-      console.log(`[bench] page ready (desktop, offline, options from the store): ${cached.map((ms) => ms.toFixed(0)).join(' / ')} ms`)
+      console.log(`[bench] page ready (desktop, offline, options from the store): ${cached.join(' / ')} ms`)
     } catch (error) {
       console.log(`[bench] page ready from the store not reached: ${String(error).split('\n')[0]}`)
     } finally {
@@ -179,4 +307,17 @@ it('POS page with a large catalogue', async () => {
   } finally {
     await session.close()
   }
-})
+}
+
+/** Waits until the options the page wrote in the background can be read back from the store. */
+async function waitForCachedOptions(bridge: BridgeProcess, page: Page): Promise<void> {
+  const tenantId = await page.evaluate(() => (JSON.parse(localStorage.getItem('auth_user') ?? '{}') as { tenant_id?: number }).tenant_id)
+  const until = Date.now() + 300_000
+  while (Date.now() < until) {
+    if (bridge.log.some((c) => c.cmd === 'store_bulk_upsert' && c.args.resource === 'pos/options')) {
+      const reply = await bridge.call('store_get', { tenantId, resource: 'pos/options', id: 1 })
+      if ('ok' in reply && reply.ok !== null) return
+    }
+    await page.waitForTimeout(500)
+  }
+}

@@ -1,4 +1,4 @@
-import { mkdtempSync, rmSync } from 'node:fs'
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
 import { tmpRoot } from './paths'
 import { freeLoopbackPort } from './ports'
@@ -14,6 +14,7 @@ export interface SeededService {
 export async function startSeededService(size: string, items: number): Promise<SeededService> {
   const port = await freeLoopbackPort()
   const origin = `http://127.0.0.1:${port}`
+  mkdirSync(tmpRoot, { recursive: true })
   const dist = mkdtempSync(join(tmpRoot, 'bench-dist-'))
   const dbDir = mkdtempSync(join(tmpRoot, 'bench-db-'))
   buildWeb(`${origin}/api`, origin, dist)
