@@ -75,7 +75,8 @@ describe.skipIf(reason !== null)('POS checkout in the desktop app', () => {
 
     await dropConnections(origin)
     await page.evaluate(() => window.dispatchEvent(new Event('offline')))
-    await expect.poll(() => page.evaluate(() => window.__merovaOutboxHook!.connection.status)).toBe('offline')
+    // The background sync has a request in flight most of the time; its failure may turn "offline" into "outage".
+    await expect.poll(() => page.evaluate(() => window.__merovaOutboxHook!.connection.status)).toMatch(/^(offline|outage)$/)
 
     const search = page.getByTestId('pos-search')
     await search.fill(item.sku)

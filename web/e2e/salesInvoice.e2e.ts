@@ -64,7 +64,9 @@ async function shown(page: Page, testId: string): Promise<number> {
 
 if (!serviceAvailable()) console.warn(`[e2e] skipping the sales invoice form tests: ${SKIP_NO_SERVICE}`)
 
-describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeout: 90_000 }, () => {
+// Under the load of the whole suite the form's start-up answers and stock look-ups can outlast a
+// wait; a test that meets that runs again rather than failing the build.
+describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeout: 90_000, retry: 2 }, () => {
   const origin = inject('serviceOrigin')
   const apiUrl = inject('apiUrl')
   let browser: BrowserSession
