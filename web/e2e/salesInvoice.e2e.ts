@@ -125,6 +125,8 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     browser = await launchBrowser()
     page = await browser.context.newPage()
     await signIn(page, origin)
+    // Other files on the shared service may allow negative stock; the stock guard needs it refused.
+    await api(page, apiUrl, 'PUT', 'admin/settings/inventory', { allow_negative_stock: false })
     const options = (await api<{ customers: Array<{ id: number; name: string; state_code: string | null }>; warehouses: Array<{ id: number }> }>(
       page, apiUrl, 'GET', 'sales/invoices/options',
     )).data

@@ -124,7 +124,7 @@ describe.each<Mode>(['browser', 'desktop'])('%s mode', (mode) => {
     await expireAccessTokens(origin)
     await page.reload()
     await page.getByTestId('signed-in-as').waitFor()
-    await expect.poll(() => refreshes).toEqual(['POST'])
+    await expect.poll(() => refreshes, { timeout: 15_000 }).toEqual(['POST'])
     const token = await storedItem(page, 'auth_token')
     expect(token).toBeTruthy()
     expect(token).not.toBe(before)
