@@ -1,7 +1,6 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { nextTick } from 'vue'
-import { apiClient, resetRefreshState } from '@shell/apiClient'
 import { useConnectionStore } from '@shell/connection'
 import { startLocalSession, stopLocalSession } from '@shell/localSession'
 import { pageNavigation } from '@shell/navigation'
@@ -11,6 +10,7 @@ import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
 import type { Handler, LoopbackServer, SeenRequest } from '@shell/testing/loopbackServer'
 import { setSaleUploader, usePosOutbox } from './posOutbox'
 import { uploadPosSale } from './salesOutboxWiring'
+import { signInAgainst } from '@shell/testing/signedInClient'
 
 const TENANT = 7
 
@@ -28,14 +28,8 @@ afterAll(() => server.close())
 
 beforeEach(() => {
   setActivePinia(createPinia())
-  localStorage.clear()
-  localStorage.setItem('auth_token', 'access-1')
-  localStorage.setItem('refresh_token', 'refresh-1')
-  localStorage.setItem('auth_user', JSON.stringify({ id: 1, tenant_id: TENANT }))
+  signInAgainst(server, TENANT, { refreshToken: 'refresh-1' })
   server.seen.length = 0
-  resetRefreshState()
-  apiClient.defaults.baseURL = `${server.url}/api/`
-  apiClient.defaults.adapter = 'http'
   handleSale = (_req, res) => sendJson(res, 201, { data: { invoice_id: 'INV-1' } })
   vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {})
   // The local session's health probe answers "up" without leaving the test.

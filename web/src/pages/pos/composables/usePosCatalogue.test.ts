@@ -2,14 +2,15 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { createPinia, setActivePinia } from 'pinia'
 import { effectScope } from 'vue'
 import type { EffectScope } from 'vue'
-import { apiClient, resetRefreshState } from '@shell/apiClient'
-import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
 import type { LoopbackServer } from '@shell/testing/loopbackServer'
 import { setToastSink } from '@shell/toasts'
 import type { ToastMessage } from '@shell/toasts'
 import { posClient } from '../posClient'
 import { item } from '../posFixtures'
 import { usePosCatalogue } from './usePosCatalogue'
+import { signInAgainst } from '@shell/testing/signedInClient'
+import { startHeldAnswers } from '@shell/testing/heldAnswers'
+import type { HeldAnswers, Release } from '@shell/testing/heldAnswers'
 
 // The stock shown (and sold against) must be the selected warehouse's, whatever order the
 // answers arrive in. The server holds each answer until the test releases it.
@@ -24,31 +25,21 @@ const STOCK: Record<number, Array<{ item_id: number; current_stock: number }>> =
 let server: LoopbackServer
 let scope: EffectScope
 let toasts: ToastMessage[]
-const release = new Map<number, (how: 'ok' | 'fail') => void>()
+let held: HeldAnswers
 
 beforeAll(async () => {
-  server = await startLoopbackServer(
-    (req, res) =>
-      new Promise<void>((done) => {
-        const id = Number(/warehouses\/(\d+)/.exec(req.path)?.[1])
-        release.set(id, (how) => {
-          if (how === 'ok') sendJson(res, 200, { data: { warehouse_items: STOCK[id] } })
-          else sendJson(res, 500, { message: 'Server error.' })
-          done()
-        })
-      }),
+  held = await startHeldAnswers(
+    (req) => Number(/warehouses\/(\d+)/.exec(req.path)?.[1]),
+    (id) => ({ data: { warehouse_items: STOCK[id] } }),
   )
+  server = held.server
 })
 afterAll(() => server.close())
 
 beforeEach(() => {
   setActivePinia(createPinia())
-  localStorage.setItem('auth_token', 'access-1')
-  localStorage.setItem('auth_user', JSON.stringify({ id: 1, tenant_id: 7 }))
-  release.clear()
-  resetRefreshState()
-  apiClient.defaults.baseURL = `${server.url}/api/`
-  apiClient.defaults.adapter = 'http'
+  signInAgainst(server, 7)
+  held.clear()
   toasts = []
   setToastSink((t) => toasts.push(t))
   scope = effectScope()
@@ -58,10 +49,7 @@ afterEach(() => {
   setToastSink(null)
 })
 
-async function answer(id: number, how: 'ok' | 'fail'): Promise<void> {
-  await expect.poll(() => release.has(id)).toBe(true)
-  release.get(id)!(how)
-}
+const answer = (id: number, how: Release): Promise<void> => held.answer(id, how)
 
 describe('warehouse stock', () => {
   it.each<[string, Array<number | [number, 'ok' | 'fail']>, number, string[]]>([

@@ -4,13 +4,13 @@ import { createApp, defineComponent, effectScope } from 'vue'
 import type { EffectScope } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import type { Router } from 'vue-router'
-import { apiClient, resetRefreshState } from '@shell/apiClient'
 import { pageNavigation } from '@shell/navigation'
 import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
 import type { LoopbackServer } from '@shell/testing/loopbackServer'
 import { setToastSink } from '@shell/toasts'
 import type { ToastMessage } from '@shell/toasts'
 import { usePosCheckout } from './usePosCheckout'
+import { signInAgainst } from '@shell/testing/signedInClient'
 
 // How the page opens from its address: `hold_edit`, else `edit_id`, else `draft_id`. Browser mode,
 // the real REST client against a loopback server.
@@ -63,13 +63,8 @@ afterAll(() => server.close())
 
 beforeEach(() => {
   setActivePinia(createPinia())
-  localStorage.clear()
-  localStorage.setItem('auth_token', 'access-1')
-  localStorage.setItem('auth_user', JSON.stringify({ id: 1, tenant_id: 7 }))
+  signInAgainst(server, 7)
   server.seen.length = 0
-  resetRefreshState()
-  apiClient.defaults.baseURL = `${server.url}/api/`
-  apiClient.defaults.adapter = 'http'
   toasts = []
   setToastSink((t) => toasts.push(t))
   vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {})

@@ -2,12 +2,13 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { createPinia, setActivePinia } from 'pinia'
 import { effectScope } from 'vue'
 import type { EffectScope } from 'vue'
-import { apiClient, resetRefreshState } from '@shell/apiClient'
-import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
 import type { LoopbackServer } from '@shell/testing/loopbackServer'
 import { posClient } from '../posClient'
 import type { PosCustomer } from '../posTypes'
 import { usePosCustomer } from './usePosCustomer'
+import { signInAgainst } from '@shell/testing/signedInClient'
+import { startHeldAnswers } from '@shell/testing/heldAnswers'
+import type { HeldAnswers } from '@shell/testing/heldAnswers'
 
 // Credit notes count as paid, so the list shown must be the chosen customer's even when answers
 // arrive out of order. The server holds each answer until the test releases it.
@@ -21,41 +22,27 @@ const NOTES: Record<number, Array<{ id: number; invoice_id: number; amount: numb
 
 let server: LoopbackServer
 let scope: EffectScope
-// Releases the held credit-notes answer of a customer: 'ok' or a server failure.
-const release = new Map<number, (how: 'ok' | 'fail') => void>()
+let held: HeldAnswers
 
 beforeAll(async () => {
-  server = await startLoopbackServer(
-    (req, res) =>
-      new Promise<void>((done) => {
-        const id = Number(new URL(req.path, 'http://x').searchParams.get('customer_ids'))
-        release.set(id, (how) => {
-          if (how === 'ok') sendJson(res, 200, { data: { data: NOTES[id], total: 1, per_page: 100, current_page: 1, last_page: 1 } })
-          else sendJson(res, 500, { message: 'Server error.' })
-          done()
-        })
-      }),
+  held = await startHeldAnswers(
+    (req) => Number(new URL(req.path, 'http://x').searchParams.get('customer_ids')),
+    (id) => ({ data: { data: NOTES[id], total: 1, per_page: 100, current_page: 1, last_page: 1 } }),
   )
+  server = held.server
 })
 afterAll(() => server.close())
 
 beforeEach(() => {
   setActivePinia(createPinia())
-  localStorage.setItem('auth_token', 'access-1')
-  localStorage.setItem('auth_user', JSON.stringify({ id: 1, tenant_id: 7 }))
+  signInAgainst(server, 7)
   server.seen.length = 0
-  release.clear()
-  resetRefreshState()
-  apiClient.defaults.baseURL = `${server.url}/api/`
-  apiClient.defaults.adapter = 'http'
+  held.clear()
   scope = effectScope()
 })
 afterEach(() => scope.stop())
 
-async function asked(id: number): Promise<(how: 'ok' | 'fail') => void> {
-  await expect.poll(() => release.has(id)).toBe(true)
-  return release.get(id)!
-}
+
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 20))
 
@@ -75,7 +62,7 @@ describe("a customer's credit notes", () => {
       if (step === 'clear') customer.clear()
       else if ('choose' in step) customer.choose(step.choose)
       else {
-        ;(await asked(step.answer))(step.how)
+        await held.answer(step.answer, step.how)
         await settle()
       }
     }

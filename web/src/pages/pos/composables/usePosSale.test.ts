@@ -2,7 +2,6 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { createPinia, setActivePinia } from 'pinia'
 import { computed, effectScope, ref } from 'vue'
 import type { EffectScope } from 'vue'
-import { apiClient, resetRefreshState } from '@shell/apiClient'
 import { useConnectionStore } from '@shell/connection'
 import { startLocalSession, stopLocalSession } from '@shell/localSession'
 import { pageNavigation } from '@shell/navigation'
@@ -20,6 +19,7 @@ import { usePosCustomer } from './usePosCustomer'
 import { usePosPayments } from './usePosPayments'
 import { usePosSale } from './usePosSale'
 import type { EditState } from './usePosSale'
+import { signInAgainst } from '@shell/testing/signedInClient'
 
 // Completing a sale with the real cart, payments, REST client and outbox module. The server is a
 // loopback HTTP server; the desktop host is the fake bridge, standing in for the local store.
@@ -41,14 +41,8 @@ afterAll(() => server.close())
 
 beforeEach(() => {
   setActivePinia(createPinia())
-  localStorage.clear()
-  localStorage.setItem('auth_token', 'access-1')
-  localStorage.setItem('refresh_token', 'refresh-1')
-  localStorage.setItem('auth_user', JSON.stringify({ id: 1, tenant_id: TENANT }))
+  signInAgainst(server, TENANT, { refreshToken: 'refresh-1' })
   server.seen.length = 0
-  resetRefreshState()
-  apiClient.defaults.baseURL = `${server.url}/api/`
-  apiClient.defaults.adapter = 'http'
   handle = answerAll
   toasts = []
   setToastSink((t) => toasts.push(t))
