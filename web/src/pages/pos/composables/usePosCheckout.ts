@@ -221,12 +221,12 @@ export function usePosCheckout(client: PosClient = posClient) {
   // A duplicate-request answer reloads the page: the sale in progress is kept on the device
   // first, with the key of a save whose answer is unknown, so that its retry is booked once.
   function keepForReload(): void {
-    const tenantId = owner().tenantId
+    const { tenantId, userId } = owner()
     if (tenantId === null) return
     const chosen = customer.chosen.value
     const kept = keepSale({
       tenantId,
-      userId: owner().userId,
+      userId,
       cart: cart.cart.value,
       customer: customer.state.value,
       chosen: chosen ? { id: chosen.id, name: chosen.name, phone: chosen.phone } : null,
