@@ -26,3 +26,5 @@ export const SHORTCUT_OVERRIDES_KEY = 'shortcuts.overrides'
 export const POS_SYNC_PAUSED_KEY = 'pos_sync_paused'
 /** Local storage: the POS held orders of this device (JSON list). */
 export const POS_DRAFTS_KEY = 'pos_drafts'
+/** Local storage: the POS sale in progress kept through a forced reload (JSON), removed once restored. */
+export const POS_KEPT_SALE_KEY = 'pos_kept_sale'

@@ -99,3 +99,10 @@ export interface DiscountState {
   isPercent: boolean
   input: number
 }
+
+/** At most one edit: an online invoice, a server draft, or a queued sale being corrected. */
+export type EditState =
+  | { kind: 'online'; id: number; number: string | null; date: string | null }
+  | { kind: 'draft'; id: number }
+  | { kind: 'queued'; localId: string; reference: string }
+  | null

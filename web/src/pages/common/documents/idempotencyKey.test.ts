@@ -36,4 +36,21 @@ describe('idempotency key of a save', () => {
     expect(keeper.peek()).toBeNull()
     expect(keeper.current('{"total":120}')).toBe('k3')
   })
+
+  it('a key carried across a reload is reused for the same body only', () => {
+    let n = 0
+    const before = idempotencyKeeper(() => `k${++n}`)
+    before.current(BODY)
+    before.failed('create', 409)
+    const kept = before.held()
+    expect(kept).toEqual({ key: 'k1', body: BODY })
+
+    const after = idempotencyKeeper(() => `fresh${++n}`)
+    after.adopt(kept!.key, kept!.body)
+    expect(after.current(BODY)).toBe('k1')
+    after.failed('create', 409)
+    expect(after.current('{"total":120}')).toBe('fresh2')
+    after.succeeded()
+    expect(after.held()).toBeNull()
+  })
 })

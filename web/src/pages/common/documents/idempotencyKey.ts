@@ -16,6 +16,10 @@ export interface IdempotencyKeeper {
   failed(kind: WriteKind, status: number | undefined): void
   /** The key held, if any (for tests and diagnostics). */
   peek(): string | null
+  /** The key held with the body it was sent for, to carry an unfinished save across a page reload. */
+  held(): { key: string; body: string } | null
+  /** Takes over a key held before a reload: the same body sent again goes out under it. */
+  adopt(key: string, body: string): void
 }
 
 /** The server answered and refused the write: repeating it unchanged cannot succeed. */
@@ -41,6 +45,11 @@ export function idempotencyKeeper(makeKey: () => string): IdempotencyKeeper {
       if (kind === 'create' && plainlyRefused(status)) key = null
     },
     peek: () => key,
+    held: () => (key !== null && sent !== undefined ? { key, body: sent } : null),
+    adopt(kept, body) {
+      key = kept
+      sent = body
+    },
   }
 }
 

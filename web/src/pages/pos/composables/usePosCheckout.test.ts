@@ -4,7 +4,11 @@ import { createApp, defineComponent, effectScope } from 'vue'
 import type { EffectScope } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import type { Router } from 'vue-router'
+import { useConnectionStore } from '@shell/connection'
 import { pageNavigation } from '@shell/navigation'
+import { useSessionStore } from '@shell/session'
+import { POS_KEPT_SALE_KEY } from '@shell/storageKeys'
+import { useConnectionOverlay } from '@shell/useConnectionOverlay'
 import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
 import type { LoopbackServer } from '@shell/testing/loopbackServer'
 import { setToastSink } from '@shell/toasts'
@@ -45,6 +49,8 @@ const DRAFT_7 = {
 
 let server: LoopbackServer
 let toasts: ToastMessage[]
+/** Statuses of the next POS invoice saves (create, or update of 42); a save succeeds when none is left. */
+let createAnswers: number[] = []
 let scope: EffectScope | null = null
 
 beforeAll(async () => {
@@ -53,8 +59,16 @@ beforeAll(async () => {
     if (path === '/api/sales/pos-invoices/options') return sendJson(res, 200, { data: OPTIONS })
     if (path === '/api/sales/pos/context') return sendJson(res, 200, { data: { schedule: { enforced: false }, active_shift: null } })
     if (path.startsWith('/api/master/inventory/warehouse-items/warehouses/')) return sendJson(res, 200, { data: { warehouse_items: [{ item_id: 11, current_stock: 10 }] } })
+    if (req.method === 'PUT' && path === '/api/sales/pos-invoices/42') {
+      const status = createAnswers.shift() ?? 200
+      return sendJson(res, status, status === 200 ? { data: { id: 42, invoice_id: 'POS/0042' } } : { message: 'Duplicate request.' })
+    }
     if (path === '/api/sales/pos-invoices/42') return sendJson(res, 200, { data: INVOICE_42 })
     if (path === '/api/sales/pos-invoices/7/draft') return sendJson(res, 200, { data: DRAFT_7 })
+    if (req.method === 'POST' && path === '/api/sales/pos-invoices') {
+      const status = createAnswers.shift() ?? 201
+      return sendJson(res, status, status === 201 ? { data: { id: 901, invoice_id: 'POS/0901' } } : { message: 'Duplicate request.' })
+    }
     if (path === '/api/sales/credit-notes') return sendJson(res, 200, { data: { data: [], total: 0, per_page: 100, current_page: 1, last_page: 1 } })
     return sendJson(res, 404, { message: 'POS invoice not found.' })
   })
@@ -65,6 +79,7 @@ beforeEach(() => {
   setActivePinia(createPinia())
   signInAgainst(server, 7)
   server.seen.length = 0
+  createAnswers = []
   toasts = []
   setToastSink((t) => toasts.push(t))
   vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {})
@@ -192,3 +207,124 @@ describe('emptying the cart during an edit', () => {
     expect(router.currentRoute.value.query).toEqual({})
   })
 })
+
+describe('a sale in progress when a duplicate-request answer forces a reload', () => {
+  const creates = () => server.seen.filter((r) => r.method === 'POST' && r.path === '/api/sales/pos-invoices')
+
+  /** Two rice, a walk-in and a fare in the cart, 300 cash, Complete Sale; the server answers 409. */
+  async function completeInto409(pos: ReturnType<typeof usePosCheckout>): Promise<void> {
+    const rice = pos.catalogue.index.value.items[0]
+    pos.selectWarehouse(3)
+    pos.cart.addOne(rice)
+    pos.cart.addOne(rice)
+    pos.cart.setFare(20)
+    pos.customer.setWalkin('Ravi', '98450 12345')
+    pos.payments.open()
+    pos.payments.setCash(300)
+    createAnswers = [409]
+    await pos.sale.complete()
+  }
+
+  /** The page opened anew, as the reload does: a fresh store, nothing of the old page but web storage. */
+  async function reloaded(address = '/pos'): Promise<ReturnType<typeof usePosCheckout>> {
+    scope?.stop()
+    setActivePinia(createPinia())
+    useSessionStore().initializeAuth()
+    toasts = []
+    return (await openAt(address)).pos
+  }
+
+  beforeEach(() => {
+    useSessionStore().initializeAuth()
+    vi.spyOn(pageNavigation, 'reload').mockImplementation(() => {})
+  })
+  afterEach(() => vi.useRealTimers())
+
+  it.each([
+    ['the unchanged sale goes out under the same key', false],
+    ['a changed sale gets a new key', true],
+  ])('the cart comes back after the reload; %s', async (_label, change) => {
+    const first = (await openAt('/pos')).pos
+    await completeInto409(first)
+    expect(useConnectionStore().status).toBe('stale')
+    expect(localStorage.getItem(POS_KEPT_SALE_KEY)).not.toBeNull()
+
+    const pos = await reloaded()
+    expect(toasts.map((t) => t.summary)).toEqual(['Sale restored'])
+    expect({
+      lines: pos.cart.cart.value.map((l) => [l.item.id, l.qty, l.unitPrice]),
+      fare: pos.cart.fare.value,
+      customer: pos.customer.state.value,
+      warehouse: pos.warehouseId.value,
+    }).toEqual({ lines: [[11, 2, 100]], fare: 20, customer: { customerId: null, walkinName: 'Ravi', walkinPhone: '9845012345' }, warehouse: 3 })
+    // Restored once: the kept copy is gone.
+    expect(localStorage.getItem(POS_KEPT_SALE_KEY)).toBeNull()
+
+    if (change) pos.cart.setQty(pos.cart.cart.value[0], 3)
+    pos.payments.open()
+    pos.payments.setCash(400)
+    await pos.sale.complete()
+    expect(pos.sale.completed.value?.reference).toBe('POS/0901')
+    const [failed, retried] = creates().map((r) => r.headers['idempotency-key'])
+    expect(failed).toMatch(/^[0-9a-f-]{36}$/)
+    expect(retried === failed).toBe(!change)
+    if (!change) expect(creates()[1].body).toBe(creates()[0].body)
+  })
+
+  it('an online edit is restored as that edit with its changed lines, not loaded again, and saved under its key', async () => {
+    const first = (await openAt('/pos?edit_id=42')).pos
+    first.cart.setQty(first.cart.cart.value[0], 3)
+    first.payments.open()
+    first.payments.setCash(400)
+    createAnswers = [409]
+    await first.sale.complete()
+    expect(useConnectionStore().status).toBe('stale')
+    const firstKey = server.seen.find((r) => r.method === 'PUT')?.headers['idempotency-key']
+    expect(firstKey).toMatch(/^[0-9a-f-]{36}$/)
+    server.seen.length = 0
+
+    const pos = await reloaded('/pos?edit_id=42')
+    expect(editLoads()).toEqual([])
+    expect(pos.edit.value).toEqual({ kind: 'online', id: 42, number: 'POS/0042', date: '2026-12-01' })
+    expect(pos.cart.cart.value.map((l) => [l.item.id, l.qty])).toEqual([[11, 3]])
+    expect(pos.customer.state.value.customerId).toBe(5)
+    expect(toasts.map((t) => t.summary)).toEqual(['Sale restored'])
+
+    pos.payments.open()
+    pos.payments.setCash(400)
+    await pos.sale.complete()
+    const updates = server.seen.filter((r) => r.method === 'PUT')
+    expect(updates.map((r) => [r.path, r.headers['idempotency-key']])).toEqual([['/api/sales/pos-invoices/42', firstKey]])
+    expect(pos.sale.completed.value?.reference).toBe('POS/0042')
+    expect(pos.edit.value).toBeNull()
+  })
+
+  it('a device that refuses to keep the sale still shows the error, keeps the cart and reloads', async () => {
+    const setItem = Storage.prototype.setItem
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key: string, value: string) {
+      if (key === POS_KEPT_SALE_KEY) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError')
+      setItem.call(this, key, value)
+    })
+    vi.spyOn(console, 'warn').mockImplementation(() => {})
+    const pos = (await openAt('/pos')).pos
+    await completeInto409(pos)
+    expect(toasts).toEqual([expect.objectContaining({ severity: 'error', summary: 'Error', detail: 'Duplicate request.' })])
+    expect(pos.cart.cart.value.map((l) => [l.item.id, l.qty])).toEqual([[11, 2]])
+    expect(localStorage.getItem(POS_KEPT_SALE_KEY)).toBeNull()
+
+    vi.useFakeTimers()
+    scope!.run(() => useConnectionOverlay())
+    vi.advanceTimersByTime(5000)
+    expect(pageNavigation.reload).toHaveBeenCalledTimes(1)
+  })
+
+  it('an empty cart keeps nothing, and a page opened without a kept sale starts empty', async () => {
+    const pos = (await openAt('/pos')).pos
+    useConnectionStore().markStale()
+    expect(localStorage.getItem(POS_KEPT_SALE_KEY)).toBeNull()
+    const next = await reloaded()
+    expect([next.cart.cart.value, toasts]).toEqual([[], []])
+    expect(pos.loadError.value).toBeNull()
+  })
+})
+

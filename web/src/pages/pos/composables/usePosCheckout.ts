@@ -1,7 +1,9 @@
-import { computed, onScopeDispose, ref, shallowRef } from 'vue'
+import { computed, onScopeDispose, ref, shallowRef, watch } from 'vue'
 import { useRoute, useRouter } from 'vue-router'
 import { registerShortcut } from '@app/shortcuts/shortcuts'
 import { isDesktopHost } from '@shell/bridge'
+import { useConnectionStore } from '@shell/connection'
+import { parseTenantId, storedTenantId } from '@shell/tenant'
 import { useSessionStore } from '@shell/session'
 import { showToast } from '@shell/toasts'
 import { errorText } from '@offline/outbox/outboxTexts'
@@ -14,9 +16,12 @@ import { draftBody, restoreFromBody, restoreFromInvoice } from '../posEdit'
 import type { RestoredSale } from '../posEdit'
 import { holdOrder, resumeLines } from '../posHeldOrders'
 import type { HeldOrder } from '../posHeldOrders'
+import { keepSale } from '../posKeptSale'
+import type { KeptSale } from '../posKeptSale'
 import { totalQty } from '../posCart'
-import type { PosOptions } from '../posTypes'
+import type { CartLine, EditState, PosOptions } from '../posTypes'
 import { isRecord } from '@shell/isRecord'
+import { forgetKeptSale, loadKeptSale, storeKeptSale } from './keptSaleStorage'
 import { usePosCart } from './usePosCart'
 import { usePosCatalogue } from './usePosCatalogue'
 import { usePosCustomer } from './usePosCustomer'
@@ -24,7 +29,6 @@ import { usePosHeldOrders } from './usePosHeldOrders'
 import { usePosPayments } from './usePosPayments'
 import { usePosPicker } from './usePosPicker'
 import { usePosSale } from './usePosSale'
-import type { EditState } from './usePosSale'
 import { usePosShift } from './usePosShift'
 import { loadPosOptions } from './usePosStart'
 
@@ -37,6 +41,7 @@ export const POS_SHORTCUTS = [
 ] as const
 export const POS_SHORTCUT_GROUP = 'POS'
 const HOLD_FAILED = 'Could not hold the order: this device did not store it (storage full or unavailable).'
+const SALE_RESTORED = { severity: 'info', summary: 'Sale restored', detail: 'The sale in progress was kept through the reload.', life: 4000 } as const
 
 /** The whole checkout: start-up, cart, customer, payments, completion, held orders and keys. */
 export function usePosCheckout(client: PosClient = posClient) {
@@ -45,6 +50,7 @@ export function usePosCheckout(client: PosClient = posClient) {
   const session = useSessionStore()
   const outbox = usePosOutbox()
   const posPrint = usePosPrint()
+  const connection = useConnectionStore()
 
   const options = shallowRef<PosOptions | null>(null)
   const loading = ref(true)
@@ -210,6 +216,63 @@ export function usePosCheckout(client: PosClient = posClient) {
     }
   }
 
+  const owner = () => ({ tenantId: storedTenantId(), userId: parseTenantId(session.user?.id) })
+
+  // A duplicate-request answer reloads the page: the sale in progress is kept on the device
+  // first, with the key of a save whose answer is unknown, so that its retry is booked once.
+  function keepForReload(): void {
+    const { tenantId, userId } = owner()
+    if (tenantId === null) return
+    const chosen = customer.chosen.value
+    const kept = keepSale({
+      tenantId,
+      userId,
+      cart: cart.cart.value,
+      customer: customer.state.value,
+      chosen: chosen ? { id: chosen.id, name: chosen.name, phone: chosen.phone } : null,
+      warehouse: warehouse.value,
+      discount: cart.discount.value,
+      fare: cart.fare.value,
+      total: cart.totals.value.grandTotal,
+      edit: edit.value,
+      key: sale.heldKey(),
+      now: new Date(),
+    })
+    if (kept) storeKeptSale(kept)
+  }
+  watch(
+    () => connection.status,
+    (status) => {
+      if (status === 'stale') keepForReload()
+    },
+    { flush: 'sync' },
+  )
+
+  // A sale kept for another edit than the address asks for waits until the page opens without one.
+  function keptFitsAddress(kept: KeptSale, holdEdit: string | null, editId: number, draftId: number): boolean {
+    if (holdEdit !== null || (Number.isInteger(draftId) && draftId > 0)) return false
+    if (!Number.isInteger(editId) || editId <= 0) return true
+    return kept.edit?.kind === 'online' && kept.edit.id === editId
+  }
+
+  function restoreKept(kept: KeptSale, lines: CartLine[]): void {
+    const order = kept.order
+    if (warehouses.value.some((w) => w.id === order.warehouseId)) useWarehouse(order.warehouseId)
+    else firstWarehouse()
+    const byId = new Map(catalogue.index.value.items.map((i) => [i.id, i]))
+    cart.replace(lines.map((l) => ({ ...l, item: byId.get(l.item.id) ?? l.item })))
+    cart.setFare(order.fareAmount)
+    cart.setDiscount({ isPercent: order.discountIsPercent, input: order.discountInput })
+    customer.clear()
+    if (order.customerId > 0) {
+      const known = customer.customers.value.find((c) => c.id === order.customerId)
+      customer.choose(known ?? { id: order.customerId, name: order.customerName, phone: kept.customerPhone })
+    } else customer.setWalkin(kept.walkinName, kept.walkinPhone)
+    edit.value = kept.edit
+    if (kept.key) sale.adoptKey(kept.key.value, kept.key.body)
+    showToast(SALE_RESTORED)
+  }
+
   async function start(): Promise<void> {
     loading.value = true
     void shift.load()
@@ -223,7 +286,12 @@ export function usePosCheckout(client: PosClient = posClient) {
       const holdEdit = pick('hold_edit')
       const editId = Number(pick('edit_id'))
       const draftId = Number(pick('draft_id'))
-      if (holdEdit) await openQueued(holdEdit, opts)
+      const kept = loadKeptSale(owner())
+      if (kept.status === 'damaged') forgetKeptSale()
+      if (kept.status === 'ok' && keptFitsAddress(kept.sale, holdEdit, editId, draftId)) {
+        forgetKeptSale()
+        restoreKept(kept.sale, kept.lines)
+      } else if (holdEdit) await openQueued(holdEdit, opts)
       else if (Number.isInteger(editId) && editId > 0) await openOnline(editId, opts)
       else if (Number.isInteger(draftId) && draftId > 0) await openDraft(draftId, opts)
       else firstWarehouse()

@@ -11,16 +11,12 @@ import { usePosOutbox } from '@offline/outbox/posOutbox'
 import type { ReceiptSlip } from '@print/receiptSlip'
 import type { PosClient } from '../posClient'
 import { VALIDATION_NOTICE, buildSaleBody, buildSlip, saleBodyValid } from '../posBody'
-import type { NamedOption, PosCustomer } from '../posTypes'
+import type { EditState, NamedOption, PosCustomer } from '../posTypes'
 import type { PosCart } from './usePosCart'
 import type { PosCustomerBox } from './usePosCustomer'
 import type { PosPayments } from './usePosPayments'
 
-export type EditState =
-  | { kind: 'online'; id: number; number: string | null; date: string | null }
-  | { kind: 'draft'; id: number }
-  | { kind: 'queued'; localId: string; reference: string }
-  | null
+export type { EditState } from '../posTypes'
 
 export interface Completed {
   reference: string
@@ -197,5 +193,13 @@ export function usePosSale(d: SaleDeps) {
     }
   }
 
-  return { saving, completed, complete }
+  return {
+    saving,
+    completed,
+    complete,
+    /** The key of a save whose answer is unknown, with the body it was sent for. */
+    heldKey: () => saleKey.held(),
+    /** A key kept through a reload: the unchanged sale is sent under it again. */
+    adoptKey: (key: string, body: string) => saleKey.adopt(key, body),
+  }
 }
