@@ -1,12 +1,14 @@
 #include "lib/dispatcher.h"
 
+#include "lib/call_text.h"
+
 #include <exception>
 #include <memory>
 
 namespace merova {
 namespace {
 
-Outcome run_call(const CommandSpec& spec, const Handler& handler, const Json& input) {
+Outcome run_handler(const CommandSpec& spec, const Handler& handler, Json& input) {
   try {
     auto args = decode_args(spec, input);
     if (!args) return fail(args.error());
@@ -16,6 +18,15 @@ Outcome run_call(const CommandSpec& spec, const Handler& handler, const Json& in
   } catch (...) {
     return fail("command " + std::string(spec.name) + " failed");
   }
+}
+
+// `input` is the call's only copy of its arguments. Its decoded members go to
+// the command (whose Args overwrite their texts); the texts left in it are
+// overwritten here, so no passphrase or token outlives the call.
+Outcome run_call(const CommandSpec& spec, const Handler& handler, Json& input) {
+  Outcome outcome = run_handler(spec, handler, input);
+  wipe_text_members(input);
+  return outcome;
 }
 
 void answer(const Reply& reply, Outcome outcome) {
@@ -35,15 +46,18 @@ bool Dispatcher::bind(std::string_view name, Handler handler) {
   return true;
 }
 
-bool Dispatcher::dispatch(std::string_view name, const Json& args, Reply reply) const {
+bool Dispatcher::dispatch(std::string_view name, Json args, Reply reply) const {
   auto it = bound_.find(name);
-  if (it == bound_.end()) return false;
+  if (it == bound_.end()) {
+    wipe_text_members(args);
+    return false;
+  }
   const Entry& entry = it->second;
   if (!entry.spec->async) {
     answer(reply, run_call(*entry.spec, entry.handler, args));
     return true;
   }
-  pool_.post([spec = entry.spec, handler = entry.handler, input = args, reply = std::move(reply)] {
+  pool_.post([spec = entry.spec, handler = entry.handler, input = std::move(args), reply = std::move(reply)]() mutable {
     answer(reply, run_call(*spec, handler, input));
   });
   return true;
