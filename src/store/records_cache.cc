@@ -88,14 +88,14 @@ Result<std::int64_t> bulk_upsert(sql::Db& db, std::int64_t tenant, const std::st
   return static_cast<std::int64_t>(rows.size());
 }
 
-Outcome get(sql::Db& db, std::int64_t tenant, const std::string& resource, std::int64_t id) {
+Result<std::optional<std::string>> get(sql::Db& db, std::int64_t tenant, const std::string& resource, std::int64_t id) {
   auto stmt = db.prepare("SELECT record FROM records WHERE tenant_id = ? AND resource = ? AND id = ?");
   if (!stmt) return fail(stmt.error());
   if (auto st = stmt->bind_all({tenant, resource, id}); !st) return fail(st.error());
   auto row = stmt->step();
   if (!row) return fail(row.error());
-  if (!*row) return Json(nullptr);
-  return json_text::parse(stmt->text(0).value_or(""));
+  if (!*row) return std::optional<std::string>();
+  return std::optional<std::string>(stmt->text(0).value_or(""));
 }
 
 Result<std::int64_t> apply_deletions(sql::Db& db, std::int64_t tenant, const std::string& resource,
