@@ -4,14 +4,16 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace merova {
 namespace {
 
-Outcome run_handler(const CommandSpec& spec, const Handler& handler, Json& input) {
+Outcome run_handler(const CommandSpec& spec, const Handler& handler, Json& input, std::optional<Args>& args) {
   try {
-    auto args = decode_args(spec, input);
-    if (!args) return fail(args.error());
+    auto decoded = decode_args(spec, input);
+    if (!decoded) return fail(decoded.error());
+    args.emplace(std::move(*decoded));
     return handler(*args);
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -20,21 +22,24 @@ Outcome run_handler(const CommandSpec& spec, const Handler& handler, Json& input
   }
 }
 
-// `input` is the call's only copy of its arguments. Its decoded members go to
-// the command (whose Args overwrite their texts); the texts left in it are
-// overwritten here, so no passphrase or token outlives the call.
-Outcome run_call(const CommandSpec& spec, const Handler& handler, Json& input) {
-  Outcome outcome = run_handler(spec, handler, input);
-  wipe_text_members(input);
-  return outcome;
-}
-
 void answer(const Reply& reply, Outcome outcome) {
   try {
     reply(std::move(outcome));
   } catch (...) {
     // A broken channel must not take the host down.
   }
+}
+
+// `input` is the call's only copy of its arguments; its decoded members go to
+// the command's Args. The answer goes out before they are freed (freeing a
+// large record's values takes a while, and nobody need wait for it). Then
+// the Args overwrite their texts, and the texts left in `input` are
+// overwritten here, so no passphrase or token outlives the call.
+void run_call(const CommandSpec& spec, const Handler& handler, Json& input, const Reply& reply) {
+  std::optional<Args> args;
+  answer(reply, run_handler(spec, handler, input, args));
+  args.reset();
+  wipe_text_members(input);
 }
 
 }  // namespace
@@ -54,11 +59,11 @@ bool Dispatcher::dispatch(std::string_view name, Json args, Reply reply) const {
   }
   const Entry& entry = it->second;
   if (!entry.spec->async) {
-    answer(reply, run_call(*entry.spec, entry.handler, args));
+    run_call(*entry.spec, entry.handler, args, reply);
     return true;
   }
   pool_.post([spec = entry.spec, handler = entry.handler, input = std::move(args), reply = std::move(reply)]() mutable {
-    answer(reply, run_call(*spec, handler, input));
+    run_call(*spec, handler, input, reply);
   });
   return true;
 }
