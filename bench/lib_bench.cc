@@ -49,7 +49,7 @@ void BM_DispatchTrivialCommand(benchmark::State& state) {
   for (auto _ : state) {
     Json args = Json::parse(kArgs);
     std::string out;
-    d.dispatch("store_get", args, [&](Outcome o) { out = o.value().dump(); });
+    d.dispatch("store_get", args, [&](Outcome o) { out = o->value().dump(); });
     benchmark::DoNotOptimize(out);
   }
 }

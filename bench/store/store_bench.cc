@@ -71,7 +71,7 @@ struct Side {
         std::fprintf(stderr, "%s failed: %s\n", name.c_str(), o.error().c_str());
         std::abort();
       }
-      out = std::move(*o);
+      out = o->decoded();
     });
     return out;
   }

@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
   Dispatcher dispatcher(pool);
 
   // 1. The call channel.
-  shell.prepare_call_channel([&dispatcher](std::string_view name, const Json& args, Reply reply) {
-    return dispatcher.dispatch(name, args, std::move(reply));
+  shell.prepare_call_channel([&dispatcher](std::string_view name, Json args, Reply reply) {
+    return dispatcher.dispatch(name, std::move(args), std::move(reply));
   });
   // 2. Built-in behaviours: the external-link opener, the updater (adds no
   // script), the native dialogs.

@@ -1,6 +1,7 @@
 #include "app/line_bridge.h"
 
 #include "lib/call_text.h"
+#include "lib/reply_text.h"
 
 #include <string.h>
 
@@ -22,22 +23,15 @@ class Writer {
   }
 
   void finish(const Json& id, const Outcome& outcome) {
-    Json line = {{"id", id}};
-    if (outcome.ok()) {
-      line["ok"] = outcome.value();
-    } else {
-      line["err"] = outcome.error();
-    }
-    write(line);
+    reply(id, outcome);
     std::lock_guard lock(mu_);
     --open_;
     cv_.notify_all();
   }
 
-  // The only way to the output: whole lines, one writer at a time.
-  void write(const Json& line) {
-    // Invalid UTF-8 in a text is replaced rather than failing the answer.
-    const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // The only way to the output: whole answer lines, one writer at a time.
+  void reply(const Json& id, const Outcome& outcome) {
+    const std::string text = reply_text({{"id", id}}, {.ok = "ok", .err = "err"}, outcome);
     std::lock_guard lock(mu_);
     out_ << text << '\n';
     out_.flush();
@@ -61,25 +55,22 @@ void serve_line(const Dispatcher& dispatcher, std::string& line, const std::shar
   // even a refused call can be read for its id. It stops at a NUL byte.
   Json call = Json::parse(line, nullptr, false);
   const Json id = call.is_discarded() ? Json() : call_id(call);
-  if (!prepared) return writer->write({{"id", id}, {"err", prepared.error()}});
-  if (call.is_discarded() || !call.is_object()) {
-    return writer->write({{"id", nullptr}, {"err", "line is not a JSON object"}});
-  }
+  if (!prepared) return writer->reply(id, fail(prepared.error()));
+  if (call.is_discarded() || !call.is_object()) return writer->reply(nullptr, fail("line is not a JSON object"));
   if (call.contains("id") && call["id"].is_structured()) {
-    return writer->write({{"id", nullptr}, {"err", "call id is not a number or a text"}});
+    return writer->reply(nullptr, fail("call id is not a number or a text"));
   }
   auto cmd = call.find("cmd");
-  if (cmd == call.end() || !cmd->is_string()) return writer->write({{"id", id}, {"err", "call has no `cmd` text"}});
+  if (cmd == call.end() || !cmd->is_string()) return writer->reply(id, fail("call has no `cmd` text"));
   const std::string name = cmd->get<std::string>();
   auto args = call.find("args");
-  static const Json kNoArgs = Json::object();
-  const Json& arguments = args == call.end() ? kNoArgs : *args;
+  // The dispatcher takes the arguments over and overwrites their texts (a
+  // passphrase, a token) when the call is done.
+  Json arguments = args == call.end() ? Json::object() : std::move(*args);
   writer->begin();
   const bool claimed =
-      dispatcher.dispatch(name, arguments, [writer, id](Outcome outcome) { writer->finish(id, outcome); });
+      dispatcher.dispatch(name, std::move(arguments), [writer, id](Outcome outcome) { writer->finish(id, outcome); });
   if (!claimed) writer->finish(id, fail(Dispatcher::not_found(name)));
-  // The dispatcher has its own copy by now; ours may hold a secret.
-  if (args != call.end()) wipe_text_members(*args);
 }
 
 }  // namespace

@@ -21,25 +21,26 @@ std::optional<std::string> check_record_list(const Json& v, std::optional<std::s
   return std::nullopt;
 }
 
-// Decodes one present member; returns the mismatch description on failure.
-std::optional<std::string> decode_one(const ArgSpec& spec, const Json& v, Args& out) {
+// Decodes one present member, moving it into `out`; returns the mismatch
+// description on failure (and leaves `v` as it was).
+std::optional<std::string> decode_one(const ArgSpec& spec, Json& v, Args& out) {
   switch (spec.kind) {
     case ArgKind::Integer:
     case ArgKind::OptInteger:
       if (auto err = check_i64(v)) return err;
-      out.set(spec.name, v);
+      out.set(spec.name, std::move(v));
       return std::nullopt;
     case ArgKind::Text:
     case ArgKind::OptText:
       if (auto err = check_string(v)) return err;
-      out.set(spec.name, v);
+      out.set(spec.name, std::move(v));
       return std::nullopt;
     case ArgKind::OptTextList: {
       if (!v.is_array()) return invalid_type(v, "a sequence");
       for (const auto& e : v) {
         if (auto err = check_string(e)) return err;
       }
-      out.set(spec.name, v);
+      out.set(spec.name, std::move(v));
       return std::nullopt;
     }
     case ArgKind::Bytes: {
@@ -60,19 +61,19 @@ std::optional<std::string> decode_one(const ArgSpec& spec, const Json& v, Args& 
       return std::nullopt;
     }
     case ArgKind::JsonValue:
-      out.set(spec.name, v);
+      out.set(spec.name, std::move(v));
       return std::nullopt;
     case ArgKind::UpsertRows:
       if (auto err = check_record_list(v, check_upsert_row)) return err;
-      out.set(spec.name, v);
+      out.set(spec.name, std::move(v));
       return std::nullopt;
     case ArgKind::Deletions:
       if (auto err = check_record_list(v, check_deletion)) return err;
-      out.set(spec.name, v);
+      out.set(spec.name, std::move(v));
       return std::nullopt;
     case ArgKind::QuerySpec:
       if (auto err = check_query_spec(v)) return err;
-      out.set(spec.name, v);
+      out.set(spec.name, std::move(v));
       return std::nullopt;
   }
   return "unsupported argument kind";
@@ -104,11 +105,11 @@ std::string describe_json(const Json& v) {
   }
 }
 
-Result<Args> decode_args(const CommandSpec& command, const Json& input) {
+Result<Args> decode_args(const CommandSpec& command, Json& input) {
   Args args(command);
   args.reserve(command.args.size());
-  static const Json kEmpty = Json::object();
-  const Json& obj = input.is_object() ? input : kEmpty;
+  Json none = Json::object();
+  Json& obj = input.is_object() ? input : none;
   for (const auto& spec : command.args) {
     auto it = obj.find(spec.name);
     const bool absent = it == obj.end();

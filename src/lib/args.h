@@ -60,8 +60,10 @@ class Args {
 };
 
 // Decodes `input` (normally a JSON object; anything else counts as having no
-// members) for `command`. On failure returns the full argument-error text.
-Result<Args> decode_args(const CommandSpec& command, const Json& input);
+// members) for `command`, moving each decoded member out of `input` (a large
+// record is not copied); the members left behind stay for the caller to
+// wipe. On failure returns the full argument-error text.
+Result<Args> decode_args(const CommandSpec& command, Json& input);
 
 // The JSON reader's one-line description of an unexpected value, e.g.
 // `string "5"` or `floating point `1.5``.

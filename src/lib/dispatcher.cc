@@ -1,15 +1,19 @@
 #include "lib/dispatcher.h"
 
+#include "lib/call_text.h"
+
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace merova {
 namespace {
 
-Outcome run_call(const CommandSpec& spec, const Handler& handler, const Json& input) {
+Outcome run_handler(const CommandSpec& spec, const Handler& handler, Json& input, std::optional<Args>& args) {
   try {
-    auto args = decode_args(spec, input);
-    if (!args) return fail(args.error());
+    auto decoded = decode_args(spec, input);
+    if (!decoded) return fail(decoded.error());
+    args.emplace(std::move(*decoded));
     return handler(*args);
   } catch (const std::exception& e) {
     return fail(e.what());
@@ -26,6 +30,18 @@ void answer(const Reply& reply, Outcome outcome) {
   }
 }
 
+// `input` is the call's only copy of its arguments; its decoded members go to
+// the command's Args. The answer goes out before they are freed (freeing a
+// large record's values takes a while, and nobody need wait for it). Then
+// the Args overwrite their texts, and the texts left in `input` are
+// overwritten here, so no passphrase or token outlives the call.
+void run_call(const CommandSpec& spec, const Handler& handler, Json& input, const Reply& reply) {
+  std::optional<Args> args;
+  answer(reply, run_handler(spec, handler, input, args));
+  args.reset();
+  wipe_text_members(input);
+}
+
 }  // namespace
 
 bool Dispatcher::bind(std::string_view name, Handler handler) {
@@ -35,16 +51,19 @@ bool Dispatcher::bind(std::string_view name, Handler handler) {
   return true;
 }
 
-bool Dispatcher::dispatch(std::string_view name, const Json& args, Reply reply) const {
+bool Dispatcher::dispatch(std::string_view name, Json args, Reply reply) const {
   auto it = bound_.find(name);
-  if (it == bound_.end()) return false;
+  if (it == bound_.end()) {
+    wipe_text_members(args);
+    return false;
+  }
   const Entry& entry = it->second;
   if (!entry.spec->async) {
-    answer(reply, run_call(*entry.spec, entry.handler, args));
+    run_call(*entry.spec, entry.handler, args, reply);
     return true;
   }
-  pool_.post([spec = entry.spec, handler = entry.handler, input = args, reply = std::move(reply)] {
-    answer(reply, run_call(*spec, handler, input));
+  pool_.post([spec = entry.spec, handler = entry.handler, input = std::move(args), reply = std::move(reply)]() mutable {
+    run_call(*spec, handler, input, reply);
   });
   return true;
 }

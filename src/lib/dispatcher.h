@@ -42,8 +42,10 @@ class Dispatcher {
 
   // Returns false when the call is declined (unknown or unbound name); the
   // caller then answers "Command {name} not found" itself. Otherwise `reply`
-  // is called exactly once, possibly later and on a worker thread.
-  bool dispatch(std::string_view name, const Json& args, Reply reply) const;
+  // is called exactly once, possibly later and on a worker thread. A claimed
+  // call's `args` (move them in: a record may be large) go to the command,
+  // and their texts are overwritten when it is done, as secrets travel there.
+  bool dispatch(std::string_view name, Json args, Reply reply) const;
 
   // The decline text for `name`.
   static std::string not_found(std::string_view name);

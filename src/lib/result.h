@@ -2,8 +2,9 @@
 //
 // A `Result<T>` holds either a value or one line of error text; the text is
 // what finally crosses the command bridge, so it must already be the wording
-// the user may see. `Outcome` is the result of a command: a JSON value or a
-// text. Not thread-safe beyond ordinary value semantics.
+// the user may see. `Outcome` is the result of a command: an `Answer` (a JSON
+// value, or JSON text the command already encoded) or a text. Not
+// thread-safe beyond ordinary value semantics.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -49,7 +50,43 @@ class [[nodiscard]] Result {
 
 struct Unit {};
 using Status = Result<Unit>;
-using Outcome = Result<Json>;
+
+// A command's answer: a JSON value, or JSON text already encoded, which a
+// reply carries as it stands (a large stored record is not read into values
+// only to be written out again).
+class Answer {
+ public:
+  Answer(Json value) : v_(std::move(value)) {}  // NOLINT: implicit by design
+
+  // Precondition: `text` is one valid JSON value without a raw line break.
+  static Answer encoded(std::string text) { return Answer(Encoded{std::move(text)}); }
+
+  bool is_encoded() const { return v_.index() == 1; }
+
+  // Precondition: !is_encoded().
+  const Json& value() const& { return std::get<0>(v_); }
+  Json&& value() && { return std::get<0>(std::move(v_)); }
+
+  // Precondition: is_encoded().
+  const std::string& text() const { return std::get<1>(v_).text; }
+
+  // The value, encoded text read back: for callers that must look inside.
+  Json decoded() const { return is_encoded() ? Json::parse(text()) : value(); }
+
+ private:
+  struct Encoded {
+    std::string text;
+  };
+  explicit Answer(Encoded e) : v_(std::move(e)) {}
+
+  std::variant<Json, Encoded> v_;
+};
+
+class Outcome : public Result<Answer> {
+ public:
+  using Result<Answer>::Result;
+  Outcome(Json value) : Result<Answer>(Answer(std::move(value))) {}  // NOLINT: implicit by design
+};
 
 inline Error fail(std::string text) { return Error{std::move(text)}; }
 inline Status ok_status() { return Unit{}; }

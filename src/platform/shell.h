@@ -54,8 +54,9 @@ struct WindowSpec {
 
 // Receives one page call. Returns false to decline it (the shell then
 // answers "Command {name} not found"); otherwise `reply` is called exactly
-// once, from any thread.
-using CallHandler = std::function<bool(std::string_view name, const Json& args, Reply reply)>;
+// once, from any thread. The handler takes `args` over (a record may be
+// large) and overwrites their texts when the call is done.
+using CallHandler = std::function<bool(std::string_view name, Json args, Reply reply)>;
 
 // Hands a URL to the operating system's default handler. Only URLs with the
 // schemes "http:", "https:", "mailto:" and "tel:" ever reach it.

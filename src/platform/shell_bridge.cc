@@ -1,8 +1,11 @@
 // The call channel of the GTK shell: scripts into every page, and the host
 // side of page messages.
 #include "lib/call_text.h"
+#include "lib/reply_text.h"
 #include "platform/shell_gtk_internal.h"
 #include "platform/shell_scripts.h"
+
+#include <string.h>
 
 #include <memory>
 #include <thread>
@@ -47,13 +50,7 @@ class PendingReply {
 };
 
 std::string envelope(const Json& id, const Outcome& outcome) {
-  Json out{{"id", id}, {"ok", outcome.ok()}};
-  if (outcome.ok()) {
-    out["value"] = *outcome;
-  } else {
-    out["error"] = outcome.error();
-  }
-  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return reply_text({{"id", id}, {"ok", outcome.ok()}}, {.ok = "value", .err = "error"}, outcome);
 }
 
 // The message as JSON, and whether its raw text passed the call checks.
@@ -66,12 +63,15 @@ PageMessage parse_message(JSCValue* message) {
   if (!jsc_value_is_string(message)) return {};
   char* raw = jsc_value_to_string(message);
   std::string text = raw != nullptr ? raw : "";
+  // The text may hold a passphrase or a token.
+  if (raw != nullptr) explicit_bzero(raw, text.size());
   g_free(raw);
   PageMessage out;
   out.checked = prepare_call_text(text);
   // The reader loops rather than recursing, so even a refused call is read
   // for its id.
   Json parsed = Json::parse(text, nullptr, false);
+  explicit_bzero(text.data(), text.size());
   if (!parsed.is_discarded()) out.json = std::move(parsed);
   return out;
 }
@@ -117,8 +117,8 @@ gboolean GtkShell::on_message_signal(WebKitUserContentManager*, JSCValue* messag
 void GtkShell::on_message(View& view, JSCValue* message, WebKitScriptMessageReply* reply) {
   const std::thread::id ui = std::this_thread::get_id();
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), ui);
-  const PageMessage parsed = parse_message(message);
-  const Json& msg = parsed.json;
+  PageMessage parsed = parse_message(message);
+  Json& msg = parsed.json;
   const Json id = call_id(msg);
   auto answer = [pending, id](const Outcome& outcome) { pending->finish(envelope(id, outcome)); };
   if (!parsed.checked) return answer(fail(parsed.checked.error()));
@@ -131,14 +131,15 @@ void GtkShell::on_message(View& view, JSCValue* message, WebKitScriptMessageRepl
   if (kind == "invoke") {
     const std::string name = text_member(msg, "cmd");
     if (!own || !call_handler_) return answer(fail(Dispatcher::not_found(name)));
-    static const Json kNoArgs = Json::object();
+    // The handler takes the arguments over (and overwrites their texts when
+    // the call is done).
     const auto args_member = msg.find("args");
-    const Json& args = args_member == msg.end() ? kNoArgs : *args_member;
+    Json args = args_member == msg.end() ? Json::object() : std::move(*args_member);
     Reply on_reply = [this, ui, answer](Outcome outcome) {
       if (std::this_thread::get_id() == ui) return answer(outcome);
       post([answer, outcome = std::move(outcome)] { answer(outcome); });
     };
-    if (!call_handler_(name, args, std::move(on_reply))) answer(fail(Dispatcher::not_found(name)));
+    if (!call_handler_(name, std::move(args), std::move(on_reply))) answer(fail(Dispatcher::not_found(name)));
     return;
   }
   if (!own) return answer(fail("declined"));

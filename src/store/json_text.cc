@@ -32,4 +32,18 @@ Result<Json> parse(std::string_view text) {
   }
 }
 
+Outcome answer(std::string text) {
+  // Two memchr scans: find_first_of tests each byte against the set.
+  if (text.find('\n') != std::string::npos || text.find('\r') != std::string::npos) {
+    auto parsed = parse(text);
+    if (!parsed) return fail(parsed.error());
+    return std::move(*parsed);
+  }
+  if (!Json::accept(text)) {
+    auto parsed = parse(text);
+    return fail(parsed ? std::string("A stored record is damaged") : parsed.error());
+  }
+  return Answer::encoded(std::move(text));
+}
+
 }  // namespace merova::json_text

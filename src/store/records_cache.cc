@@ -37,7 +37,7 @@ sql::Value real_or_null(const Json& obj, const char* name) {
 Status upsert_one(sql::Stmt& stmt, std::int64_t tenant, const std::string& resource, const Json& row) {
   auto record = json_text::compact(row.at("record"));
   if (!record) return fail(record.error());
-  const std::vector<sql::Value> values{
+  std::vector<sql::Value> values{
       tenant,
       resource,
       row.at("id").get<std::int64_t>(),
@@ -48,8 +48,9 @@ Status upsert_one(sql::Stmt& stmt, std::int64_t tenant, const std::string& resou
       text_or_null(row, "status"),
       real_or_null(row, "amount"),
       text_or_null(row, "deletedAt"),
-      std::move(*record),
   };
+  // Moved in last: a list initialiser would copy a record that may be large.
+  values.emplace_back(std::move(*record));
   if (auto st = stmt.bind_all(values); !st) return st;
   if (auto st = stmt.run(); !st) return st;
   return stmt.reset();
@@ -88,14 +89,14 @@ Result<std::int64_t> bulk_upsert(sql::Db& db, std::int64_t tenant, const std::st
   return static_cast<std::int64_t>(rows.size());
 }
 
-Outcome get(sql::Db& db, std::int64_t tenant, const std::string& resource, std::int64_t id) {
+Result<std::optional<std::string>> get(sql::Db& db, std::int64_t tenant, const std::string& resource, std::int64_t id) {
   auto stmt = db.prepare("SELECT record FROM records WHERE tenant_id = ? AND resource = ? AND id = ?");
   if (!stmt) return fail(stmt.error());
   if (auto st = stmt->bind_all({tenant, resource, id}); !st) return fail(st.error());
   auto row = stmt->step();
   if (!row) return fail(row.error());
-  if (!*row) return Json(nullptr);
-  return json_text::parse(stmt->text(0).value_or(""));
+  if (!*row) return std::optional<std::string>();
+  return std::optional<std::string>(stmt->text(0).value_or(""));
 }
 
 Result<std::int64_t> apply_deletions(sql::Db& db, std::int64_t tenant, const std::string& resource,

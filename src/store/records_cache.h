@@ -8,6 +8,7 @@
 #include "store/sqlite.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace merova::records_cache {
@@ -17,8 +18,9 @@ namespace merova::records_cache {
 // Returns the number of rows given.
 Result<std::int64_t> bulk_upsert(sql::Db& db, std::int64_t tenant, const std::string& resource, const Json& rows);
 
-// The stored record, or null when there is no row. Soft-deleted rows count.
-Outcome get(sql::Db& db, std::int64_t tenant, const std::string& resource, std::int64_t id);
+// The stored record's JSON text (unchecked), or nullopt when there is no
+// row. Soft-deleted rows count.
+Result<std::optional<std::string>> get(sql::Db& db, std::int64_t tenant, const std::string& resource, std::int64_t id);
 
 // Applies every Deletion of `deletions` in one transaction: hard ones remove
 // the row, the others set `deleted_at`. Returns the number given.

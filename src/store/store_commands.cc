@@ -3,6 +3,7 @@
 #include "lib/utf8.h"
 #include "platform/folders.h"
 #include "store/cursors.h"
+#include "store/json_text.h"
 #include "store/lifecycle.h"
 #include "store/outbox.h"
 #include "store/query.h"
@@ -59,11 +60,16 @@ Status bind_records(Dispatcher& d, StoreState& state) {
                     [&](sql::Db& db) { return records_cache::bulk_upsert(db, tenant, resource, rows); }));
               }},
              {"store_get",
-              [&state](const Args& a) {
+              [&state](const Args& a) -> Outcome {
                 const std::int64_t tenant = a.integer("tenantId");
                 const std::string& resource = a.text("resource");
                 const std::int64_t id = a.integer("id");
-                return state.with_open_store([&](sql::Db& db) { return records_cache::get(db, tenant, resource, id); });
+                auto text =
+                    state.with_open_store([&](sql::Db& db) { return records_cache::get(db, tenant, resource, id); });
+                if (!text) return fail(text.error());
+                if (!*text) return Json(nullptr);
+                // Checked after the store is free again: a record may be large.
+                return json_text::answer(std::move(**text));
               }},
              {"store_apply_deletions",
               [&state](const Args& a) {

@@ -84,7 +84,7 @@ TEST_F(FileCommands, SaveDownloadCleansOnlySlashes) {
     Outcome out = call("save_download", {{"name", c.name}, {"data", bytes(content)}});
     ASSERT_TRUE(out.ok()) << c.name << ": " << out.error();
     const fs::path expected = test_home().downloads / c.stored_as;
-    EXPECT_EQ(out->get<std::string>(), expected.string());
+    EXPECT_EQ(out->value().get<std::string>(), expected.string());
     EXPECT_EQ(read(expected), content) << c.name;
   }
   EXPECT_EQ(scratch_files_in(test_home().downloads), 0);
@@ -128,9 +128,9 @@ TEST(SaveDownload, AnswersValidUtf8ForAnUndecodableFolder) {
   const fs::path dir = test_home().root / "bad-\xFF-name";
   Outcome out = save_download(dir, "r.csv", bytes("x"));
   ASSERT_TRUE(out.ok()) << out.error();
-  EXPECT_EQ(out->get<std::string>(), (test_home().root / "bad-\xEF\xBF\xBD-name" / "r.csv").string());
+  EXPECT_EQ(out->value().get<std::string>(), (test_home().root / "bad-\xEF\xBF\xBD-name" / "r.csv").string());
   EXPECT_EQ(read(dir / "r.csv"), "x");
-  EXPECT_NO_THROW((void)out->dump());
+  EXPECT_NO_THROW((void)out->value().dump());
 }
 
 TEST_F(FileCommands, PreviewPdfWritesTheFixedFileAndOpensItAsAPdf) {
@@ -141,7 +141,7 @@ TEST_F(FileCommands, PreviewPdfWritesTheFixedFileAndOpensItAsAPdf) {
   for (const std::string& content : contents) {
     Outcome out = call("preview_pdf", {{"data", bytes(content)}});
     ASSERT_TRUE(out.ok()) << out.error();
-    EXPECT_TRUE(out->is_null());
+    EXPECT_TRUE(out->value().is_null());
     EXPECT_EQ(read(file), content);
   }
   EXPECT_EQ(opener_.opened, std::vector<std::string>(3, file.string()));

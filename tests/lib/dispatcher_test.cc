@@ -163,7 +163,7 @@ TEST_F(DispatcherTest, AcceptedShapes) {
     auto out = call(c.command, Json::parse(c.args));
     ASSERT_TRUE(out.has_value());
     ASSERT_TRUE(out->ok()) << out->error();
-    EXPECT_EQ(out->value()["args"], Json::parse(c.decoded));
+    EXPECT_EQ((*out)->value()["args"], Json::parse(c.decoded));
   }
 }
 
@@ -227,7 +227,7 @@ TEST(DispatcherAsync, WaitingAsyncCommandDoesNotBlockSyncCommands) {
   auto pending = async_answer.get_future();
   EXPECT_EQ(pending.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
   release.set_value();
-  EXPECT_EQ(pending.get().value(), "UpToDate");
+  EXPECT_EQ(pending.get()->value(), "UpToDate");
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST(NetStatusCommand, AnswersABoolean) {
     std::optional<Outcome> out;
     ASSERT_TRUE(dispatcher.dispatch("net_status", Json::object(), [&](Outcome o) { out.emplace(std::move(o)); }));
     ASSERT_TRUE(out && out->ok());
-    EXPECT_EQ(**out, Json(c.expected));
+    EXPECT_EQ((*out)->value(), Json(c.expected));
   }
 }
 

@@ -38,7 +38,7 @@ TEST_P(PrinterListTest, ShapesTheSpoolersAnswer) {
   ScriptedSpooler spooler({.names = c.names, .default_name = c.default_name});
   Outcome out = printer_list(spooler);
   ASSERT_TRUE(out.ok()) << out.error();
-  EXPECT_EQ(out->dump(), c.expected.dump());
+  EXPECT_EQ(out->value().dump(), c.expected.dump());
   EXPECT_EQ(spooler.log.default_lookups, c.default_lookups);
   EXPECT_TRUE(spooler.log.opened.empty());
 }
@@ -95,7 +95,7 @@ TEST_P(PrintRawTest, FollowsTheSpoolerSteps) {
   Outcome out = printer_print_raw(spooler, "Counter 1", payload);
   if (c.error.empty()) {
     ASSERT_TRUE(out.ok()) << out.error();
-    EXPECT_TRUE(out->is_null());
+    EXPECT_TRUE(out->value().is_null());
     EXPECT_EQ(spooler.log.written, payload);
   } else {
     ASSERT_FALSE(out.ok());

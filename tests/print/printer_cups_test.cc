@@ -45,7 +45,7 @@ TEST_F(CupsPrinting, ListsQueuesInSchedulerOrderWithTheDefault) {
   ASSERT_TRUE(out.ok()) << out.error();
   const Json expected = Json::array(
       {{{"name", CupsQueues::kCounter}, {"isDefault", true}}, {{"name", CupsQueues::kKitchen}, {"isDefault", false}}});
-  EXPECT_EQ(out->dump(), expected.dump());
+  EXPECT_EQ(out->value().dump(), expected.dump());
 
   // A saved option preset ("instance") of a queue is not a second printer.
   std::string output;
@@ -54,7 +54,7 @@ TEST_F(CupsPrinting, ListsQueuesInSchedulerOrderWithTheDefault) {
   out = call("printer_list", Json::object());
   (void)testing::run_command(std::string("lpoptions -x ") + CupsQueues::kKitchen + "/wide", output);
   ASSERT_TRUE(out.ok()) << out.error();
-  EXPECT_EQ(out->dump(), expected.dump());
+  EXPECT_EQ(out->value().dump(), expected.dump());
 }
 
 // The library answers "not found" for an empty scheduler; that is an empty
@@ -63,7 +63,7 @@ TEST_F(CupsPrinting, NoQueuesIsAnEmptyList) {
   queues_.reset();
   Outcome out = call("printer_list", Json::object());
   ASSERT_TRUE(out.ok()) << out.error();
-  EXPECT_EQ(*out, Json::array());
+  EXPECT_EQ(out->value(), Json::array());
 }
 
 TEST_F(CupsPrinting, RawPayloadArrivesByteForByteAsOneJob) {
@@ -71,7 +71,7 @@ TEST_F(CupsPrinting, RawPayloadArrivesByteForByteAsOneJob) {
   const std::vector<std::uint8_t> bytes(payload.begin(), payload.end());
   Outcome out = call("printer_print_raw", {{"printer", CupsQueues::kKitchen}, {"data", bytes}});
   ASSERT_TRUE(out.ok()) << out.error();
-  EXPECT_TRUE(out->is_null());
+  EXPECT_TRUE(out->value().is_null());
 
   const auto jobs = queues_->settled_jobs(nullptr);
   ASSERT_EQ(jobs.size(), 1u);

@@ -74,7 +74,7 @@ class StoreHarness {
       return Json(*stmt->text(0));
     });
     EXPECT_TRUE(r.ok()) << r.error();
-    return r ? *r : Json();
+    return r ? r->value() : Json();
   }
 
   StoreState& state() { return state_; }
@@ -87,7 +87,7 @@ class StoreHarness {
 
 inline Json ok_value(const Outcome& o) {
   EXPECT_TRUE(o.ok()) << o.error();
-  return o.ok() ? o.value() : Json("<error>");
+  return o.ok() ? o->decoded() : Json("<error>");
 }
 
 // Member names of an object in the order they would be written out.
@@ -98,7 +98,7 @@ inline std::vector<std::string> member_names(const Json& obj) {
 }
 
 inline void expect_error(const Outcome& o, const std::string& text) {
-  ASSERT_FALSE(o.ok()) << "unexpected success: " << o.value().dump();
+  ASSERT_FALSE(o.ok()) << "unexpected success: " << o->decoded().dump();
   EXPECT_EQ(o.error(), text);
 }
 

@@ -248,13 +248,13 @@ TEST(UpdateCommands, AnswerTheOutcomeAndTheMenuStartsIndependentChecks) {
 
   auto automatic = call(dispatcher, "maybe_check_update", {{"today", kToday}});
   ASSERT_TRUE(automatic.ok());
-  EXPECT_EQ(*automatic, "up-to-date");
+  EXPECT_EQ(automatic->value(), "up-to-date");
   EXPECT_TRUE(rec.dialogs.shown().empty());
   auto missing = call(dispatcher, "maybe_check_update", Json::object());
   EXPECT_FALSE(missing.ok());
   auto manual = call(dispatcher, "check_update_now", Json::object());
   ASSERT_TRUE(manual.ok());
-  EXPECT_EQ(*manual, "up-to-date");
+  EXPECT_EQ(manual->value(), "up-to-date");
   EXPECT_EQ(rec.dialogs.shown().size(), 1u);
 
   // Two menu choices in a row: two checks, two dialogs.
