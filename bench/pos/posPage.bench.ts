@@ -257,7 +257,7 @@ async function browserRuns(): Promise<void> {
     }, cdp)
     report(`change quantity (${CART_LINES}+ lines, Enter)`, qtys)
 
-    const discount = page.getByTestId('pos-discount').locator('input')
+    const discount = page.getByTestId('pos-discount')
     await discount.click()
     const discounts = await probed(page, 'discount', async () => {
       for (let i = 0; i < KEYSTROKES / 2; i += 1) {

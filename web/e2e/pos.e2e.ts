@@ -54,9 +54,9 @@ describe('POS checkout (browser mode)', () => {
     await page.getByRole('button', { name: `Add ${second.name}` }).click()
     await page.getByRole('button', { name: `Add ${second.name}` }).click()
     await expect.poll(() => page.getByTestId('pos-cart-line').count()).toBe(2)
-    await page.getByTestId('pos-discount').locator('input').fill('5')
-    await page.getByTestId('pos-fare').locator('input').fill('12.5')
-    await page.getByTestId('pos-fare').locator('input').blur()
+    await page.getByTestId('pos-discount').fill('5')
+    await page.getByTestId('pos-fare').fill('12.5')
+    await page.getByTestId('pos-fare').blur()
 
     const shown = {
       subtotal: amount(await page.getByTestId('pos-subtotal').innerText()),

@@ -78,8 +78,8 @@ describe('POS held orders and edits (browser mode)', () => {
     await customerBox.fill(customer.name)
     await customerBox.press('Enter')
     await expect.poll(() => page.getByTestId('pos-customer-name').innerText()).toBe(customer.name)
-    await page.getByTestId('pos-fare').locator('input').fill('20')
-    await page.getByTestId('pos-fare').locator('input').blur()
+    await page.getByTestId('pos-fare').fill('20')
+    await page.getByTestId('pos-fare').blur()
     await expect.poll(async () => (await shownTotals(page)).grand).toBeGreaterThan(0)
     const before = await shownTotals(page)
 
@@ -102,7 +102,7 @@ describe('POS held orders and edits (browser mode)', () => {
     await expect.poll(quantities).toEqual(['1', '2'])
     expect(await price.inputValue()).toBe('50.5')
     expect(await page.getByTestId('pos-customer-name').innerText()).toBe(customer.name)
-    expect(await page.getByTestId('pos-fare').locator('input').inputValue()).toBe('20')
+    expect(await page.getByTestId('pos-fare').inputValue()).toBe('20')
     expect(await shownTotals(page)).toEqual(before)
     // A resumed order leaves the list, on the device too.
     expect(JSON.parse((await storedItem(page, 'pos_drafts')) ?? '[]')).toEqual([])
