@@ -45,7 +45,7 @@ describe('POS sale through the forced reload (browser mode)', () => {
     await customerBox.fill('Reload Walkin Buyer')
     await customerBox.blur()
     await expect.poll(() => page.getByTestId('pos-customer-name').innerText()).toBe('Reload Walkin Buyer')
-    const fare = page.getByTestId('pos-fare').locator('input')
+    const fare = page.getByTestId('pos-fare')
     await fare.fill('15')
     await fare.blur()
     const count = await posInvoiceCount()
