@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,23 +15,11 @@
 namespace merova::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kResource = "pos/options";
 
 class BridgeRecords : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/merova-bridge-records-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(home_, ec);
-  }
-
-  std::string data_dir() const { return (home_ / "store").string(); }
+  std::string data_dir() const { return (home_.path() / "store").string(); }
 
   std::string unlock_line() const {
     return R"({"id":0,"cmd":"store_unlock","args":{"tenantId":7,"passphrase":"pw","dataDir":")" + data_dir() + "\"}}\n";
@@ -67,7 +54,7 @@ class BridgeRecords : public ::testing::Test {
     work(store);
   }
 
-  fs::path home_;
+  TempDir home_;
 };
 
 TEST_F(BridgeRecords, StoreGetAnswersWithTheRecordAsStored) {
@@ -91,7 +78,7 @@ TEST_F(BridgeRecords, StoreGetAnswersWithTheRecordAsStored) {
   for (const auto& [id, text] : records) input += get_line(id);
   input += get_line(99);
 
-  const BridgeRun run = run_bridge(input, home_);
+  const BridgeRun run = run_bridge(input, home_.path());
   EXPECT_EQ(run.status, 0);
   const auto by_id = lines_by_id(run);
   EXPECT_EQ(by_id.at(100), R"({"id":100,"ok":4})");
@@ -134,7 +121,7 @@ TEST_F(BridgeRecords, ADamagedRecordIsAnsweredWithItsErrorOnAValidLine) {
                                  R"({"id":100,"cmd":"store_bulk_upsert","args":{"tenantId":7,)"
                                  R"("resource":")" +
                                  kResource + R"(","rows":[)" + rows + "]}}\n",
-                             home_);
+                             home_.path());
   ASSERT_EQ(lines_by_id(run).at(100), R"({"id":100,"ok":6})");
   with_store([&](StoreHarness& store) {
     auto written = store.state().with_open_store([&](sql::Db& db) -> Status {
@@ -154,7 +141,7 @@ TEST_F(BridgeRecords, ADamagedRecordIsAnsweredWithItsErrorOnAValidLine) {
   for (std::size_t i = 0; i < cases.size(); ++i) input += get_line(static_cast<std::int64_t>(i + 1));
   input += R"({"id":200,"cmd":"store_is_unlocked"})"
            "\n";
-  run = run_bridge(input, home_);
+  run = run_bridge(input, home_.path());
   EXPECT_EQ(run.status, 0);
   const auto by_id = lines_by_id(run);
   EXPECT_EQ(run.lines.size(), cases.size() + 2);
