@@ -6,6 +6,11 @@ export function round2(x: number): number {
   return Math.round(x * 100) / 100
 }
 
+/** A discount or fare as the cart keeps it: a number, at least 0, round2; anything else is 0. */
+export function keptAmount(value: unknown): number {
+  return Math.max(0, round2(Number(value) || 0))
+}
+
 export function rateOf(unit: Pick<PosUnit, 'conversion_rate'> | null | undefined): number {
   const rate = unit?.conversion_rate
   return typeof rate === 'number' && Number.isFinite(rate) && rate > 0 ? rate : 1

@@ -1,7 +1,7 @@
 import { computed, ref, shallowRef } from 'vue'
 import { showToast } from '@shell/toasts'
 import { addFromPicker, addOne, addScanned, setLinePrice, setLineQty, setLineUnit } from '../posCart'
-import { computeTotals, round2 } from '../posTotals'
+import { computeTotals, keptAmount } from '../posTotals'
 import type { CartLine, DiscountState, PosItem, PosNotice, PosUnit } from '../posTypes'
 import { beepAdded, beepRemoved } from './posBeep'
 
@@ -58,10 +58,10 @@ export function usePosCart() {
       beepRemoved()
     },
     setDiscount(next: DiscountState): void {
-      discount.value = { isPercent: next.isPercent, input: Math.max(0, round2(Number(next.input) || 0)) }
+      discount.value = { isPercent: next.isPercent, input: keptAmount(next.input) }
     },
     setFare(value: unknown): void {
-      fare.value = Math.max(0, round2(Number(value) || 0))
+      fare.value = keptAmount(value)
     },
     replace(lines: CartLine[]): void {
       cart.value = lines
