@@ -10,7 +10,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { afterAll, beforeAll, it } from 'vitest'
-import type { CDPSession, Page } from 'playwright-core'
+import type { CDPSession, Page, Request } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
 import { launchBrowser } from '@e2e/harness/browser'
 import type { BrowserSession } from '@e2e/harness/browser'
@@ -152,26 +152,27 @@ function report(what: string, t: Timings): void {
 }
 
 /** Waits until the page has had no request in flight for half a second (the warehouse stock after the grid shows). */
-async function networkQuiet(page: Page, inFlight: () => number): Promise<void> {
+async function networkQuiet(page: Page, open: ReadonlySet<Request>): Promise<void> {
   const until = Date.now() + 300_000
   let calmSince = Date.now()
   while (Date.now() < until) {
-    if (inFlight() > 0) calmSince = Date.now()
+    if (open.size > 0) calmSince = Date.now()
     else if (Date.now() - calmSince >= 500) return
     await page.waitForTimeout(100)
   }
+  console.log(`[bench] requests still open after 5 minutes: ${[...open].map((r) => `${r.method()} ${r.url()}`).join(', ')}`)
 }
 
-function trackRequests(page: Page): () => number {
-  let open = 0
-  page.on('request', () => (open += 1))
-  page.on('requestfinished', () => (open -= 1))
-  page.on('requestfailed', () => (open -= 1))
-  return () => open
+function trackRequests(page: Page): ReadonlySet<Request> {
+  const open = new Set<Request>()
+  page.on('request', (r) => open.add(r))
+  page.on('requestfinished', (r) => open.delete(r))
+  page.on('requestfailed', (r) => open.delete(r))
+  return open
 }
 
 /** Navigation to the grid's first card, by the page's own clock (from navigation start), and when the options answer ended. */
-async function pageReady(page: Page, inFlight: () => number, before?: () => Promise<void>): Promise<string> {
+async function pageReady(page: Page, open: ReadonlySet<Request>, before?: () => Promise<void>): Promise<string> {
   await page.goto(`${origin}/pos`)
   await before?.()
   await page.waitForFunction(() => document.querySelector('[data-testid="pos-card"]') !== null, null, { timeout: 300_000, polling: 'raf' })
@@ -180,7 +181,7 @@ async function pageReady(page: Page, inFlight: () => number, before?: () => Prom
     return { ready: performance.now(), options: answer && answer.responseEnd > 0 ? answer.responseEnd : null }
   })
   // The next navigation must not queue behind this page's own requests.
-  await networkQuiet(page, inFlight)
+  await networkQuiet(page, open)
   return options === null ? `${ready.toFixed(0)}` : `${ready.toFixed(0)} (answer in at ${options.toFixed(0)})`
 }
 
@@ -197,12 +198,12 @@ async function browserRuns(): Promise<void> {
   try {
     const page = await browser.context.newPage()
     const cdp = await browser.context.newCDPSession(page)
-    const inFlight = trackRequests(page)
+    const open = trackRequests(page)
     await page.setViewportSize({ width: 1366, height: 768 })
     await signIn(page, origin)
     if (STEPS.has('baseline')) await baselineRuns(browser)
     const ready: string[] = []
-    for (let i = 0; i < 2; i += 1) ready.push(await pageReady(page, inFlight))
+    for (let i = 0; i < 2; i += 1) ready.push(await pageReady(page, open))
     console.log(`[bench] page ready (browser, options from the server): ${ready.join(' / ')} ms`)
 
     const search = page.getByTestId('pos-search')
@@ -331,12 +332,12 @@ async function desktopRuns(): Promise<void> {
   const session = await openDesktopSession(origin)
   try {
     const page = session.page
-    const inFlight = trackRequests(page)
+    const open = trackRequests(page)
     await page.setViewportSize({ width: 1366, height: 768 })
     await page.waitForFunction(() => window.__merovaOutboxHook?.outbox.active === true, null, { timeout: 60_000 })
     const online: string[] = []
     for (let i = 0; i < 2; i += 1) {
-      online.push(await pageReady(page, inFlight))
+      online.push(await pageReady(page, open))
       // The copy for the store is written in the background; the offline start needs it there.
       await waitForCachedOptions(session.bridge, page)
     }
@@ -346,7 +347,7 @@ async function desktopRuns(): Promise<void> {
     const cached: string[] = []
     try {
       for (let i = 0; i < 2; i += 1) {
-        cached.push(await pageReady(page, inFlight, () => page.evaluate(() => window.dispatchEvent(new Event('offline')))))
+        cached.push(await pageReady(page, open, () => page.evaluate(() => window.dispatchEvent(new Event('offline')))))
       }
       console.log(`[bench] page ready (desktop, offline, options from the store): ${cached.join(' / ')} ms`)
     } catch (error) {
