@@ -4,12 +4,13 @@
 // Scale with POS_BENCH_ITEMS (default 65000); POS_BENCH_DESKTOP=0 leaves out the desktop page-ready runs,
 // POS_BENCH_BROWSER=0 the browser-mode runs;
 // POS_BENCH_ORIGIN=http://127.0.0.1:port uses a demo service already running with a bench seed (and a
-// web build with the e2e hooks); POS_BENCH_PROFILE=1 writes a CPU profile per timed step into e2e/.tmp.
+// web build with the e2e hooks); POS_BENCH_PROFILE=1 writes a CPU profile per timed step into e2e/.tmp;
+// POS_BENCH_STEPS=baseline,search,add,quantity,discount times only the steps named (the browser's page-ready runs too).
 // Not part of any test run.
 import { mkdirSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { afterAll, beforeAll, it } from 'vitest'
-import type { CDPSession, Page } from 'playwright-core'
+import type { CDPSession, Page, Request } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
 import { launchBrowser } from '@e2e/harness/browser'
 import type { BrowserSession } from '@e2e/harness/browser'
@@ -23,6 +24,7 @@ const ITEMS = Number(process.env.POS_BENCH_ITEMS ?? 65_000)
 const KEYSTROKES = 200
 const CART_LINES = 200
 const PROFILE = process.env.POS_BENCH_PROFILE === '1'
+const STEPS = new Set((process.env.POS_BENCH_STEPS ?? 'baseline,search,add,quantity,discount').split(',').map((s) => s.trim()))
 
 let seeded: SeededService | null = null
 let origin: string
@@ -150,26 +152,27 @@ function report(what: string, t: Timings): void {
 }
 
 /** Waits until the page has had no request in flight for half a second (the warehouse stock after the grid shows). */
-async function networkQuiet(page: Page, inFlight: () => number): Promise<void> {
+async function networkQuiet(page: Page, open: ReadonlySet<Request>): Promise<void> {
   const until = Date.now() + 300_000
   let calmSince = Date.now()
   while (Date.now() < until) {
-    if (inFlight() > 0) calmSince = Date.now()
+    if (open.size > 0) calmSince = Date.now()
     else if (Date.now() - calmSince >= 500) return
     await page.waitForTimeout(100)
   }
+  console.log(`[bench] requests still open after 5 minutes: ${[...open].map((r) => `${r.method()} ${r.url()}`).join(', ')}`)
 }
 
-function trackRequests(page: Page): () => number {
-  let open = 0
-  page.on('request', () => (open += 1))
-  page.on('requestfinished', () => (open -= 1))
-  page.on('requestfailed', () => (open -= 1))
-  return () => open
+function trackRequests(page: Page): ReadonlySet<Request> {
+  const open = new Set<Request>()
+  page.on('request', (r) => open.add(r))
+  page.on('requestfinished', (r) => open.delete(r))
+  page.on('requestfailed', (r) => open.delete(r))
+  return open
 }
 
 /** Navigation to the grid's first card, by the page's own clock (from navigation start), and when the options answer ended. */
-async function pageReady(page: Page, inFlight: () => number, before?: () => Promise<void>): Promise<string> {
+async function pageReady(page: Page, open: ReadonlySet<Request>, before?: () => Promise<void>): Promise<string> {
   await page.goto(`${origin}/pos`)
   await before?.()
   await page.waitForFunction(() => document.querySelector('[data-testid="pos-card"]') !== null, null, { timeout: 300_000, polling: 'raf' })
@@ -178,7 +181,7 @@ async function pageReady(page: Page, inFlight: () => number, before?: () => Prom
     return { ready: performance.now(), options: answer && answer.responseEnd > 0 ? answer.responseEnd : null }
   })
   // The next navigation must not queue behind this page's own requests.
-  await networkQuiet(page, inFlight)
+  await networkQuiet(page, open)
   return options === null ? `${ready.toFixed(0)}` : `${ready.toFixed(0)} (answer in at ${options.toFixed(0)})`
 }
 
@@ -195,34 +198,38 @@ async function browserRuns(): Promise<void> {
   try {
     const page = await browser.context.newPage()
     const cdp = await browser.context.newCDPSession(page)
-    const inFlight = trackRequests(page)
+    const open = trackRequests(page)
     await page.setViewportSize({ width: 1366, height: 768 })
     await signIn(page, origin)
+    if (STEPS.has('baseline')) await baselineRuns(browser)
     const ready: string[] = []
-    for (let i = 0; i < 2; i += 1) ready.push(await pageReady(page, inFlight))
+    for (let i = 0; i < 2; i += 1) ready.push(await pageReady(page, open))
     console.log(`[bench] page ready (browser, options from the server): ${ready.join(' / ')} ms`)
 
     const search = page.getByTestId('pos-search')
     await search.click()
     // Clearing between words (a Delete key press) is left out: only the 200 typed letters are timed.
     let typed = 0
-    const keys = await probed(page, 'search', async () => {
-      for (let w = 0; typed < KEYSTROKES; w += 1) {
-        await probeOff(page)
-        await search.fill('')
-        await quiet(page)
-        await probeOn(page)
-        for (const ch of WORDS[w % WORDS.length]) {
-          if (typed === KEYSTROKES) break
-          await page.keyboard.type(ch, { delay: 0 })
-          typed += 1
-          // a person's pace, so that each keystroke gets its own frame
-          await page.waitForTimeout(30)
+    if (STEPS.has('search')) {
+      const keys = await probed(page, 'search', async () => {
+        for (let w = 0; typed < KEYSTROKES; w += 1) {
+          await probeOff(page)
+          await search.fill('')
+          await quiet(page)
+          await probeOn(page)
+          for (const ch of WORDS[w % WORDS.length]) {
+            if (typed === KEYSTROKES) break
+            await page.keyboard.type(ch, { delay: 0 })
+            typed += 1
+            // a person's pace, so that each keystroke gets its own frame
+            await page.waitForTimeout(30)
+          }
         }
-      }
-    }, cdp)
-    report('search keystroke', keys)
+      }, cdp)
+      report('search keystroke', keys)
+    }
 
+    if (!['add', 'quantity', 'discount'].some((step) => STEPS.has(step))) return
     // 200 lines: each sku typed and Enter (an exact sku adds the item; one out of stock is passed over).
     for (let sku = 101; Number(await page.getByTestId('pos-cart').getAttribute('data-lines')) < CART_LINES; sku += 1) {
       await search.fill(`SKU-${String(sku).padStart(5, '0')}`)
@@ -231,45 +238,89 @@ async function browserRuns(): Promise<void> {
     console.log(`[bench] cart lines: ${await page.getByTestId('pos-cart').getAttribute('data-lines')}`)
     await search.fill('')
 
-    const cards = page.getByTestId('pos-card').locator('.pos-card-main')
-    const adds = await probed(page, 'add', async () => {
-      for (let i = 0; i < KEYSTROKES; i += 1) {
-        await cards.nth(i % 10).click()
-        await page.waitForTimeout(30)
-      }
-    }, cdp)
-    report(`add item (${CART_LINES}+ lines, click)`, adds)
+    if (STEPS.has('add')) {
+      const cards = page.getByTestId('pos-card').locator('.pos-card-main')
+      const adds = await probed(page, 'add', async () => {
+        for (let i = 0; i < KEYSTROKES; i += 1) {
+          await cards.nth(i % 10).click()
+          await page.waitForTimeout(30)
+        }
+      }, cdp)
+      report(`add item (${CART_LINES}+ lines, click)`, adds)
+    }
 
-    // Enter commits the field (its change event); only that key is timed, not the filling. The
-    // lines edited are the first ones in view, so that focusing a field does not scroll the cart.
-    await page.getByTestId('pos-cart').evaluate((el) => (el.scrollTop = 0))
-    const qtyFields = page.getByTestId('pos-line-qty')
-    await probeOff(page)
-    const qtys = await probed(page, 'quantity', async () => {
-      for (let i = 0; i < KEYSTROKES; i += 1) {
-        const field = qtyFields.nth(i % 4)
-        await probeOff(page)
-        await field.fill(String(1 + (i % 2)))
-        await probeOn(page)
-        await field.press('Enter')
-        await page.waitForTimeout(30)
-      }
-    }, cdp)
-    report(`change quantity (${CART_LINES}+ lines, Enter)`, qtys)
+    if (STEPS.has('quantity')) {
+      // Enter commits the field (its change event); only that key is timed, not the filling. The
+      // lines edited are the first ones in view, so that focusing a field does not scroll the cart.
+      await page.getByTestId('pos-cart').evaluate((el) => (el.scrollTop = 0))
+      const qtyFields = page.getByTestId('pos-line-qty')
+      await probeOff(page)
+      const qtys = await probed(page, 'quantity', async () => {
+        for (let i = 0; i < KEYSTROKES; i += 1) {
+          const field = qtyFields.nth(i % 4)
+          await probeOff(page)
+          await field.fill(String(1 + (i % 2)))
+          await probeOn(page)
+          await field.press('Enter')
+          await page.waitForTimeout(30)
+        }
+      }, cdp)
+      report(`change quantity (${CART_LINES}+ lines, Enter)`, qtys)
+    }
 
-    const discount = page.getByTestId('pos-discount')
-    await discount.click()
-    const discounts = await probed(page, 'discount', async () => {
-      for (let i = 0; i < KEYSTROKES / 2; i += 1) {
-        await page.keyboard.press('Backspace')
-        await page.waitForTimeout(30)
-        await page.keyboard.type(String(1 + (i % 9)))
-        await page.waitForTimeout(30)
-      }
-    }, cdp)
-    report(`discount keystroke (${CART_LINES}+ lines)`, discounts)
+    if (STEPS.has('discount')) {
+      const discount = page.getByTestId('pos-discount')
+      await discount.click()
+      const discounts = await probed(page, 'discount', async () => {
+        for (let i = 0; i < KEYSTROKES / 2; i += 1) {
+          await page.keyboard.press('Backspace')
+          await page.waitForTimeout(30)
+          await page.keyboard.type(String(1 + (i % 9)))
+          await page.waitForTimeout(30)
+        }
+      }, cdp)
+      report(`discount keystroke (${CART_LINES}+ lines)`, discounts)
+    }
   } finally {
     await browser.close()
+  }
+}
+
+// The same steps in a page of one text field and one button with no handlers: what the browser alone
+// costs on this machine, so that the POS figures can be read as the page's own work above it.
+async function baselineRuns(browser: BrowserSession): Promise<void> {
+  const page = await browser.context.newPage()
+  try {
+    const cdp = await browser.context.newCDPSession(page)
+    await page.setViewportSize({ width: 1366, height: 768 })
+    await page.setContent('<input aria-label="bare" style="width: 20rem"> <button type="button">bare</button>')
+    const field = page.getByLabel('bare')
+    let typed = 0
+    const keys = await probed(page, 'baseline-keystroke', async () => {
+      for (let w = 0; typed < KEYSTROKES; w += 1) {
+        await probeOff(page)
+        await field.fill('')
+        await quiet(page)
+        await probeOn(page)
+        for (const ch of WORDS[w % WORDS.length]) {
+          if (typed === KEYSTROKES) break
+          await page.keyboard.type(ch, { delay: 0 })
+          typed += 1
+          await page.waitForTimeout(30)
+        }
+      }
+    }, cdp)
+    report('baseline: keystroke in a bare text field', keys)
+    const button = page.getByRole('button', { name: 'bare' })
+    const clicks = await probed(page, 'baseline-click', async () => {
+      for (let i = 0; i < KEYSTROKES; i += 1) {
+        await button.click()
+        await page.waitForTimeout(30)
+      }
+    }, cdp)
+    report('baseline: click on a bare button', clicks)
+  } finally {
+    await page.close()
   }
 }
 
@@ -281,12 +332,12 @@ async function desktopRuns(): Promise<void> {
   const session = await openDesktopSession(origin)
   try {
     const page = session.page
-    const inFlight = trackRequests(page)
+    const open = trackRequests(page)
     await page.setViewportSize({ width: 1366, height: 768 })
     await page.waitForFunction(() => window.__merovaOutboxHook?.outbox.active === true, null, { timeout: 60_000 })
     const online: string[] = []
     for (let i = 0; i < 2; i += 1) {
-      online.push(await pageReady(page, inFlight))
+      online.push(await pageReady(page, open))
       // The copy for the store is written in the background; the offline start needs it there.
       await waitForCachedOptions(session.bridge, page)
     }
@@ -296,7 +347,7 @@ async function desktopRuns(): Promise<void> {
     const cached: string[] = []
     try {
       for (let i = 0; i < 2; i += 1) {
-        cached.push(await pageReady(page, inFlight, () => page.evaluate(() => window.dispatchEvent(new Event('offline')))))
+        cached.push(await pageReady(page, open, () => page.evaluate(() => window.dispatchEvent(new Event('offline')))))
       }
       console.log(`[bench] page ready (desktop, offline, options from the store): ${cached.join(' / ')} ms`)
     } catch (error) {

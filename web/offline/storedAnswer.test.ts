@@ -42,6 +42,10 @@ afterEach(async () => {
 type Server = 'ok' | 'no answer' | 'gateway 503' | 'refusal 403'
 type Outcome = 'fresh' | 'kept copy' | 'server error'
 
+// The copy is encoded after the next frame, not while the screen waits for its answer; a write that
+// is coming has been made once a later frame has passed.
+const afterFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))
+
 const load = () => storedAnswer(RESOURCE, () => adminApi.call('GET admin/settings/sales'))
 
 describe('an answer kept in the local store', () => {
@@ -74,14 +78,17 @@ describe('an answer kept in the local store', () => {
 
     const upserts = store?.commands('store_bulk_upsert') ?? []
     if (write === 'written') {
-      await vi.waitFor(() => expect(store?.commands('store_bulk_upsert')).toHaveLength(1))
+      expect(upserts).toEqual([])
+      await afterFrame()
+      expect(store?.commands('store_bulk_upsert')).toHaveLength(1)
       expect(store?.commands('store_bulk_upsert')[0]).toEqual({
         tenantId: 3,
         resource: RESOURCE,
         rows: [{ id: 1, updatedAt: expect.stringMatching(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/), record: fresh }],
       })
     } else {
-      expect(upserts).toEqual([])
+      await afterFrame()
+      expect(store?.commands('store_bulk_upsert') ?? []).toEqual([])
     }
     if (!given.session) expect(store?.commands('store_get') ?? []).toEqual([])
   })

@@ -14,13 +14,26 @@ export const STORED_ANSWER_ROW = 1
 const SESSION_WAIT_MS = 15_000
 const SESSION_POLL_MS = 200
 
-/** Keeps a copy for an offline start; never awaited, never reported, nothing without a session. */
+const KEEP_LATEST_MS = 1_000
+
+/**
+ * Keeps a copy for an offline start; never awaited, never reported, nothing without a session. The
+ * copy is encoded for the store once the screen has painted what the answer was fetched for (a large
+ * answer takes a noticeable moment to encode); a window that does not paint keeps it a second later.
+ */
 function keep(resource: string, answer: unknown): void {
   const tenant = localSessionTenant()
   if (tenant === null) return
-  offlineStore
-    .bulkUpsert(tenant, resource, [{ id: STORED_ANSWER_ROW, updatedAt: new Date().toISOString(), record: answer }])
-    .catch(() => undefined)
+  let kept = false
+  const run = (): void => {
+    if (kept) return
+    kept = true
+    offlineStore
+      .bulkUpsert(tenant, resource, [{ id: STORED_ANSWER_ROW, updatedAt: new Date().toISOString(), record: answer }])
+      .catch(() => undefined)
+  }
+  requestAnimationFrame(() => setTimeout(run, 0))
+  setTimeout(run, KEEP_LATEST_MS)
 }
 
 /** A page opened offline right after start-up waits for the local store to be unlocked. */

@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest'
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
 import { useConnectionStore } from './connection'
 import type { ConnectionStatus } from './connection'
@@ -78,6 +78,21 @@ describe('health probe', () => {
     expect(server.seen[0]).toMatchObject({ method: 'GET', path: '/api/health' })
     expect(server.seen[0].headers.authorization).toBeUndefined()
     expect(server.seen[0].headers['x-tenant-id']).toBeUndefined()
+  })
+
+  it('lets the body go: a health answer that never ends holds no connection', async () => {
+    let closed = false
+    const slow = await startLoopbackServer((_req, res) => {
+      res.writeHead(200, { 'Content-Type': 'application/json' })
+      res.write('{"status":')
+      res.on('close', () => (closed = true))
+    })
+    try {
+      expect(await healthProbe(`${slow.url}/api/health`)).toBe(true)
+      await vi.waitFor(() => expect(closed).toBe(true))
+    } finally {
+      await slow.close()
+    }
   })
 
   it('a transport failure marks outage', async () => {

@@ -10,6 +10,8 @@ export async function healthProbe(url: string = healthUrl): Promise<boolean> {
   try {
     const response = await fetch(url, { cache: 'no-store', credentials: 'omit' })
     status = response.status
+    // Only the status counts: the body is let go at once, so that no probe keeps a connection busy.
+    void response.body?.cancel().catch(() => undefined)
   } catch {
     connection.markDown('outage')
     return false
