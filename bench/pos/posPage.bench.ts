@@ -10,7 +10,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { afterAll, beforeAll, it } from 'vitest'
-import type { CDPSession, Page, Request } from 'playwright-core'
+import type { CDPSession, Locator, Page, Request } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
 import { launchBrowser } from '@e2e/harness/browser'
 import type { BrowserSession } from '@e2e/harness/browser'
@@ -188,6 +188,27 @@ async function pageReady(page: Page, open: ReadonlySet<Request>, before?: () => 
 /** What a cashier types: words of item names and skus, letter by letter, cleared between words. */
 const WORDS = ['basmati', 'sugar', 'sku-123', 'oil 1l', 'tea', 'soap', 'rice 5kg', 'sku-6400', 'biscuit', 'atta', 'dal', 'ghee', 'masala', '#4242', 'salt']
 
+/**
+ * Types the words into the field letter by letter until 200 letters are typed, clearing it between
+ * words; the clearing (a Delete key press) is left out of the timings.
+ */
+async function typeWords(page: Page, field: Locator): Promise<void> {
+  let typed = 0
+  for (let w = 0; typed < KEYSTROKES; w += 1) {
+    await probeOff(page)
+    await field.fill('')
+    await quiet(page)
+    await probeOn(page)
+    for (const ch of WORDS[w % WORDS.length]) {
+      if (typed === KEYSTROKES) break
+      await page.keyboard.type(ch, { delay: 0 })
+      typed += 1
+      // a person's pace, so that each keystroke gets its own frame
+      await page.waitForTimeout(30)
+    }
+  }
+}
+
 it('POS page with a large catalogue', async () => {
   if (process.env.POS_BENCH_BROWSER !== '0') await browserRuns()
   if (process.env.POS_BENCH_DESKTOP !== '0') await desktopRuns()
@@ -208,26 +229,7 @@ async function browserRuns(): Promise<void> {
 
     const search = page.getByTestId('pos-search')
     await search.click()
-    // Clearing between words (a Delete key press) is left out: only the 200 typed letters are timed.
-    let typed = 0
-    if (STEPS.has('search')) {
-      const keys = await probed(page, 'search', async () => {
-        for (let w = 0; typed < KEYSTROKES; w += 1) {
-          await probeOff(page)
-          await search.fill('')
-          await quiet(page)
-          await probeOn(page)
-          for (const ch of WORDS[w % WORDS.length]) {
-            if (typed === KEYSTROKES) break
-            await page.keyboard.type(ch, { delay: 0 })
-            typed += 1
-            // a person's pace, so that each keystroke gets its own frame
-            await page.waitForTimeout(30)
-          }
-        }
-      }, cdp)
-      report('search keystroke', keys)
-    }
+    if (STEPS.has('search')) report('search keystroke', await probed(page, 'search', () => typeWords(page, search), cdp))
 
     if (!['add', 'quantity', 'discount'].some((step) => STEPS.has(step))) return
     // 200 lines: each sku typed and Enter (an exact sku adds the item; one out of stock is passed over).
@@ -294,22 +296,7 @@ async function baselineRuns(browser: BrowserSession): Promise<void> {
     const cdp = await browser.context.newCDPSession(page)
     await page.setViewportSize({ width: 1366, height: 768 })
     await page.setContent('<input aria-label="bare" style="width: 20rem"> <button type="button">bare</button>')
-    const field = page.getByLabel('bare')
-    let typed = 0
-    const keys = await probed(page, 'baseline-keystroke', async () => {
-      for (let w = 0; typed < KEYSTROKES; w += 1) {
-        await probeOff(page)
-        await field.fill('')
-        await quiet(page)
-        await probeOn(page)
-        for (const ch of WORDS[w % WORDS.length]) {
-          if (typed === KEYSTROKES) break
-          await page.keyboard.type(ch, { delay: 0 })
-          typed += 1
-          await page.waitForTimeout(30)
-        }
-      }
-    }, cdp)
+    const keys = await probed(page, 'baseline-keystroke', () => typeWords(page, page.getByLabel('bare')), cdp)
     report('baseline: keystroke in a bare text field', keys)
     const button = page.getByRole('button', { name: 'bare' })
     const clicks = await probed(page, 'baseline-click', async () => {
