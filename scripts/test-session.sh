@@ -9,12 +9,29 @@ start_keyring
 start_cupsd
 start_xvfb
 
+# Each layer's output is also kept in build/test-logs, so that the failures
+# can be repeated at the very end, where a truncated CI log still shows them.
+logs="$root/build/test-logs"
+mkdir -p "$logs"
 failed=()
 layer() {
   local name="$1"
   shift
+  local log="$logs/${name// /-}.log"
+  local rc=0
   echo "=== $name"
-  if "$@"; then echo "=== $name: ok"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+  "$@" 2>&1 | tee "$log" || rc=$?
+  if ((rc == 0)); then echo "=== $name: ok"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+}
+# The lines that name what failed, without colours: vitest's FAIL and ×
+# lines with the error under them, ctest's list of failed tests, eslint's
+# errors; for any other layer, its last lines.
+failure_lines() {
+  local plain
+  plain="$(sed 's/\x1b\[[0-9;]*m//g' "$1")"
+  grep -E -A2 '^ *(FAIL |× )|^ *[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted)\)|^ *[0-9]+:[0-9]+ +error ' <<<"$plain" |
+    grep -v -E '^--$' | tail -n 40 || true
+  if ! grep -q -E '^ *(FAIL |× )|^ *[0-9]+ - |^ *[0-9]+:[0-9]+ +error ' <<<"$plain"; then tail -n 15 <<<"$plain"; fi
 }
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
@@ -29,6 +46,10 @@ if grep -q '"e2e"' web/package.json; then layer "end-to-end tests" bash -c 'cd w
 layer "Debian package" bash tests/package/deb_test.sh
 
 if ((${#failed[@]})); then
+  for name in "${failed[@]}"; do
+    echo "=== what failed in $name (whole output: build/test-logs/${name// /-}.log)"
+    failure_lines "$logs/${name// /-}.log"
+  done
   echo "FAILED layers: ${failed[*]}"
   exit 1
 fi
