@@ -10,5 +10,8 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 180_000,
+    // A polled condition often waits on the host, CUPS or the service; on a loaded
+    // machine one second is not enough for a page load and a host call.
+    expect: { poll: { timeout: 10_000 } },
   },
 })
