@@ -13,11 +13,13 @@ start_xvfb
 # can be repeated at the very end, where a truncated CI log still shows them.
 logs="$root/build/test-logs"
 mkdir -p "$logs"
+log_of() { echo "$logs/${1// /-}.log"; }
 failed=()
 layer() {
   local name="$1"
   shift
-  local log="$logs/${name// /-}.log"
+  local log
+  log="$(log_of "$name")"
   local rc=0
   echo "=== $name"
   "$@" 2>&1 | tee "$log" || rc=$?
@@ -27,11 +29,11 @@ layer() {
 # lines with the error under them, ctest's list of failed tests, eslint's
 # errors; for any other layer, its last lines.
 failure_lines() {
-  local plain
-  plain="$(sed 's/\x1b\[[0-9;]*m//g' "$1")"
-  grep -E -A2 '^ *(FAIL |× )|^ *[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted)\)|^ *[0-9]+:[0-9]+ +error ' <<<"$plain" |
-    grep -v -E '^--$' | tail -n 40 || true
-  if ! grep -q -E '^ *(FAIL |× )|^ *[0-9]+ - |^ *[0-9]+:[0-9]+ +error ' <<<"$plain"; then tail -n 15 <<<"$plain"; fi
+  local named
+  named="$(sed 's/\x1b\[[0-9;]*m//g' "$1" |
+    grep -E -A2 '^ *(FAIL |× )|^ *[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted)\)|^ *[0-9]+:[0-9]+ +error ' |
+    grep -v -E '^--$' || true)"
+  if [[ -n "$named" ]]; then tail -n 40 <<<"$named"; else sed 's/\x1b\[[0-9;]*m//g' "$1" | tail -n 15; fi
 }
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
@@ -47,8 +49,8 @@ layer "Debian package" bash tests/package/deb_test.sh
 
 if ((${#failed[@]})); then
   for name in "${failed[@]}"; do
-    echo "=== what failed in $name (whole output: build/test-logs/${name// /-}.log)"
-    failure_lines "$logs/${name// /-}.log"
+    echo "=== what failed in $name (whole output: $(log_of "$name"))"
+    failure_lines "$(log_of "$name")"
   done
   echo "FAILED layers: ${failed[*]}"
   exit 1
