@@ -26,18 +26,20 @@ layer() {
   if ((rc == 0)); then echo "=== $name: ok"; else echo "=== $name: FAILED"; failed+=("$name"); fi
 }
 # The lines that name what failed, without colours: vitest's FAIL and ×
-# lines with the error under them, ctest's list of failed tests, eslint's
+# lines and node's "not ok" with the error under them, ctest's list of failed tests, eslint's
 # errors; for any other layer, its last lines.
 failure_lines() {
   local named
   named="$(sed 's/\x1b\[[0-9;]*m//g' "$1" |
-    grep -E -A2 '^ *(FAIL |× )|^ *[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted)\)|^ *[0-9]+:[0-9]+ +error ' |
+    grep -E -A2 '^ *(FAIL |× |not ok )|^ *[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted)\)|^ *[0-9]+:[0-9]+ +error ' |
     grep -v -E '^--$' || true)"
   if [[ -n "$named" ]]; then tail -n 40 <<<"$named"; else sed 's/\x1b\[[0-9;]*m//g' "$1" | tail -n 15; fi
 }
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
 layer "C++ unit and integration tests" ctest --test-dir build --output-on-failure -j2
+# The same host built for Windows, its tests under Wine.
+layer "Windows host under Wine" bash scripts/test-windows.sh
 if grep -q '"lint"' web/package.json; then layer "web lint" bash -c 'cd web && npm run lint --silent'; fi
 if grep -q '"test"' web/package.json; then layer "web unit tests" bash -c 'cd web && npm test --silent'; fi
 if [[ -f service/package.json ]] && grep -q '"test"' service/package.json; then

@@ -8,6 +8,7 @@
 #include "files/file_commands.h"
 #include "lib/config.h"
 #include "platform/dialogs_headless.h"
+#include "platform/process.h"
 
 #include <iostream>
 #include <string>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   }
   if (probes.empty()) probes = {"127.0.0.1:9"};
   merova::materialise_config_or_exit();
+  merova::use_binary_standard_streams();
   std::ios::sync_with_stdio(false);
   merova::WorkerPool pool;
   merova::Dispatcher dispatcher(pool);

@@ -2,6 +2,7 @@
 
 #include "lib/call_text.h"
 #include "lib/reply_text.h"
+#include "lib/wipe.h"
 
 #include <string.h>
 
@@ -84,7 +85,7 @@ void serve_lines(const Dispatcher& dispatcher, std::istream& in, std::ostream& o
   while (std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     serve_line(dispatcher, line, writer);
-    explicit_bzero(line.data(), line.size());
+    wipe_bytes(line.data(), line.size());
   }
   writer->wait_all();
 }

@@ -1,6 +1,7 @@
 #include "files/file_commands.h"
 
 #include "lib/utf8.h"
+#include "lib/paths.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
@@ -20,7 +21,7 @@ std::string clean_download_name(const std::string& name) {
   std::string cleaned;
   cleaned.reserve(name.size());
   for (char c : name) {
-    if (c != '/' && c != '\\') cleaned += c;
+    if (kFileNameSeparators.find(c) == std::string_view::npos) cleaned += c;
   }
   return utf8::is_blank(cleaned) ? "export" : cleaned;
 }
@@ -32,7 +33,7 @@ Outcome preview_pdf(Opener& opener, const std::filesystem::path& temp_dir, std::
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
   if (ec) return fail(ec.message());
-  if (auto opened = opener.open_file_as(absolute.string(), "application/pdf"); !opened) return fail(opened.error());
+  if (auto opened = opener.open_file_as(utf8_of(absolute), "application/pdf"); !opened) return fail(opened.error());
   return Json(nullptr);
 }
 
@@ -40,9 +41,9 @@ Outcome save_download(const std::filesystem::path& downloads_dir, const std::str
                       std::span<const std::uint8_t> data) {
   std::error_code ignored;  // a folder that cannot be made shows up as a write failure
   std::filesystem::create_directories(downloads_dir, ignored);
-  const std::filesystem::path file = downloads_dir / clean_download_name(name);
+  const std::filesystem::path file = downloads_dir / path_from_utf8(clean_download_name(name));
   if (auto written = write_file_replacing(file, data); !written) return fail(written.error());
-  return Json(utf8::sanitize(file.string()));
+  return Json(utf8::sanitize(utf8_of(file)));
 }
 
 void remove_preview_file() {

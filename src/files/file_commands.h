@@ -19,7 +19,8 @@ namespace merova {
 // The name every PDF preview is written under, in the temporary folder.
 inline constexpr const char* kPreviewFileName = "merova-preview.pdf";
 
-// The download name with every "/" and "\" removed and nothing else changed;
+// The download name with every separator of the system removed (see
+// kFileNameSeparators) and nothing else changed;
 // "export" when that leaves nothing but white space.
 std::string clean_download_name(const std::string& name);
 

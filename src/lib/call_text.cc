@@ -1,6 +1,7 @@
 #include "lib/call_text.h"
 
 #include "lib/utf8.h"
+#include "lib/wipe.h"
 
 #include <string.h>
 
@@ -81,7 +82,7 @@ void wipe_text_members(Json& value) {
   const auto wipe = [](Json& v) {
     if (!v.is_string()) return;
     auto& text = v.get_ref<std::string&>();
-    if (text.capacity() > 0) explicit_bzero(text.data(), text.capacity());
+    if (text.capacity() > 0) wipe_bytes(text.data(), text.capacity());
     text.clear();
   };
   wipe(value);

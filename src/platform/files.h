@@ -11,9 +11,16 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace merova {
+
+// The characters a file name taken from outside must lose before it is
+// joined to a folder, because the system reads them as leading somewhere
+// else: "/" and "\" everywhere, and on Windows ":" too (a drive, or a
+// hidden stream of another file).
+extern const std::string_view kFileNameSeparators;
 
 // Makes `data` the whole content of the file at `path`, creating it or
 // replacing an existing file. The bytes go to a new file in the same folder

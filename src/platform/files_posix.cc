@@ -13,6 +13,9 @@
 #include <system_error>
 
 namespace merova {
+
+const std::string_view kFileNameSeparators = "/\\";
+
 namespace {
 
 Error os_error(int code) { return fail(std::generic_category().message(code)); }

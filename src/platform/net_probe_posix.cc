@@ -1,5 +1,7 @@
 #include "platform/net_probe.h"
 
+#include "platform/endpoint.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -33,22 +35,6 @@ class Socket {
   int fd_;
 };
 
-struct HostPort {
-  std::string host;
-  std::string port;
-};
-
-std::optional<HostPort> split(const std::string& endpoint) {
-  const auto colon = endpoint.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == endpoint.size()) return std::nullopt;
-  std::string host = endpoint.substr(0, colon);
-  if (host.front() == '[') {
-    if (host.size() < 3 || host.back() != ']') return std::nullopt;
-    host = host.substr(1, host.size() - 2);
-  }
-  return HostPort{host, endpoint.substr(colon + 1)};
-}
-
 bool connects(const addrinfo& addr, std::chrono::milliseconds timeout) {
   Socket sock(::socket(addr.ai_family, addr.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, addr.ai_protocol));
   if (sock.fd() < 0) return false;
@@ -72,7 +58,7 @@ bool connects(const addrinfo& addr, std::chrono::milliseconds timeout) {
 
 bool tcp_probe(const std::vector<std::string>& endpoints, std::chrono::milliseconds timeout) {
   for (const std::string& endpoint : endpoints) {
-    const auto parts = split(endpoint);
+    const auto parts = split_endpoint(endpoint);
     if (!parts) continue;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;

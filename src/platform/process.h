@@ -54,6 +54,10 @@ std::string installer_kind_of(const std::filesystem::path& executable, const std
 // at the same path). Unchanged when no file is there.
 std::filesystem::path live_executable_path(std::filesystem::path exe);
 
+// Makes standard input and output carry bytes unchanged (no line-end
+// translation), as the line protocol of the headless bridge needs.
+void use_binary_standard_streams();
+
 // Flushes the standard streams and ends the process at once with `code`,
 // without running destructors or exit handlers of other threads' objects.
 [[noreturn]] void end_process(int code);

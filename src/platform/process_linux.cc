@@ -103,17 +103,7 @@ std::string last_line(const std::string& text) {
   return text.substr(start, end - start + 1);
 }
 
-constexpr std::string_view kDeletedMark = " (deleted)";
-
 }  // namespace
-
-std::filesystem::path live_executable_path(std::filesystem::path exe) {
-  const std::string text = exe.string();
-  if (!text.ends_with(kDeletedMark)) return exe;
-  std::filesystem::path replaced = text.substr(0, text.size() - kDeletedMark.size());
-  std::error_code ec;
-  return std::filesystem::is_regular_file(replaced, ec) ? replaced : exe;
-}
 
 Result<CommandLine> running_command_line() {
   std::error_code ec;
@@ -186,20 +176,15 @@ Result<ProgramExit> run_and_wait(const std::filesystem::path& program, const std
   return exit;
 }
 
-std::string installer_kind_of(const std::filesystem::path& executable, const std::filesystem::path& dpkg_info_dir) {
-  std::ifstream list(dpkg_info_dir / "merova-desktop.list");
-  for (std::string line; std::getline(list, line);) {
-    if (!line.empty() && line == executable.string()) return "deb";
-  }
-  return "unknown";
-}
-
 std::string installer_kind() {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "unknown";
   return installer_kind_of(live_executable_path(exe), "/var/lib/dpkg/info");
 }
+
+// Linux streams are bytes already.
+void use_binary_standard_streams() {}
 
 void end_process(int code) {
   std::fflush(nullptr);

@@ -5,7 +5,7 @@
 // bytes without copying. Not thread-safe beyond ordinary value semantics.
 #pragma once
 
-#include <string.h>
+#include "lib/wipe.h"
 
 #include <string>
 #include <string_view>
@@ -15,7 +15,7 @@ namespace merova {
 
 // Overwrites the bytes of `s` (including spare capacity) and empties it.
 inline void wipe(std::string& s) {
-  if (s.capacity() > 0) explicit_bzero(s.data(), s.capacity());
+  if (s.capacity() > 0) wipe_bytes(s.data(), s.capacity());
   s.clear();
 }
 

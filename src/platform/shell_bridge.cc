@@ -2,6 +2,7 @@
 // side of page messages.
 #include "lib/call_text.h"
 #include "lib/reply_text.h"
+#include "lib/wipe.h"
 #include "platform/shell_gtk_internal.h"
 #include "platform/shell_scripts.h"
 
@@ -64,14 +65,14 @@ PageMessage parse_message(JSCValue* message) {
   char* raw = jsc_value_to_string(message);
   std::string text = raw != nullptr ? raw : "";
   // The text may hold a passphrase or a token.
-  if (raw != nullptr) explicit_bzero(raw, text.size());
+  if (raw != nullptr) wipe_bytes(raw, text.size());
   g_free(raw);
   PageMessage out;
   out.checked = prepare_call_text(text);
   // The reader loops rather than recursing, so even a refused call is read
   // for its id.
   Json parsed = Json::parse(text, nullptr, false);
-  explicit_bzero(text.data(), text.size());
+  wipe_bytes(text.data(), text.size());
   if (!parsed.is_discarded()) out.json = std::move(parsed);
   return out;
 }

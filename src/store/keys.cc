@@ -1,6 +1,8 @@
 #include "store/keys.h"
 
 #include "lib/utf8.h"
+#include "lib/paths.h"
+#include "lib/wipe.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/random.h"
@@ -14,7 +16,7 @@
 namespace merova::store_keys {
 
 std::filesystem::path data_dir(const std::string* requested) {
-  if (requested != nullptr && !utf8::is_blank(*requested)) return std::filesystem::path(*requested);
+  if (requested != nullptr && !utf8::is_blank(*requested)) return path_from_utf8(*requested);
   return folders::app_data_dir();
 }
 
@@ -53,11 +55,11 @@ Result<SecretText> derive(std::string_view passphrase, std::span<const std::uint
   const int rc = argon2_hash(2, 19 * 1024, 1, passphrase.data(), passphrase.size(), salt.data(), salt.size(),
                              raw.data(), raw.size(), nullptr, 0, Argon2_id, ARGON2_VERSION_13);
   if (rc != ARGON2_OK) {
-    explicit_bzero(raw.data(), raw.size());
+    wipe_bytes(raw.data(), raw.size());
     return fail(argon2_error_message(rc));
   }
   SecretText key = to_hex(raw);
-  explicit_bzero(raw.data(), raw.size());
+  wipe_bytes(raw.data(), raw.size());
   return key;
 }
 
@@ -70,7 +72,7 @@ Result<SecretText> passphrase_key(const std::filesystem::path& dir, std::int64_t
     salt.resize(kSaltBytes);
     if (auto filled = os_random::fill(salt); !filled) return fail(filled.error());
     if (auto written = write_file_replacing(path, salt, FileAccess::Private); !written) {
-      return fail("Could not write " + path.string() + ": " + written.error());
+      return fail("Could not write " + utf8_of(path) + ": " + written.error());
     }
   } else {
     auto read = read_whole_file(path);
@@ -88,7 +90,7 @@ Result<SecretText> vault_key(Vault& vault, std::int64_t tenant) {
   std::array<std::uint8_t, kKeyBytes> raw{};
   if (auto st = os_random::fill(raw); !st) return fail(st.error());
   SecretText key = to_hex(raw);
-  explicit_bzero(raw.data(), raw.size());
+  wipe_bytes(raw.data(), raw.size());
   if (auto st = vault.write(kKeyService, account, key.view()); !st) return fail(st.error());
   return key;
 }

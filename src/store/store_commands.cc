@@ -1,6 +1,7 @@
 #include "store/store_commands.h"
 
 #include "lib/utf8.h"
+#include "lib/paths.h"
 #include "platform/folders.h"
 #include "store/cursors.h"
 #include "store/json_text.h"
@@ -44,7 +45,7 @@ Status bind_lifecycle(Dispatcher& d, StoreState& state, Vault& vault) {
                        }},
                       {"store_is_unlocked", [&state](const Args&) -> Outcome { return Json(state.is_unlocked()); }},
                       {"store_data_dir",
-                       [](const Args&) -> Outcome { return Json(utf8::sanitize(folders::app_data_dir().string())); }},
+                       [](const Args&) -> Outcome { return Json(utf8::sanitize(utf8_of(folders::app_data_dir()))); }},
                   });
 }
 

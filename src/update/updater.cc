@@ -4,6 +4,7 @@
 #include "platform/folders.h"
 #include "platform/http.h"
 #include "platform/system_info.h"
+#include "lib/paths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -151,7 +152,7 @@ Status Updater::download_and_install(const Release& release, const InstallHooks&
   const auto installer = *dir / installer_file_name(release.asset.url);
   if (auto written = write_executable(installer, bytes); !written) return written;
 
-  std::vector<std::string> args{kUpdateMarker, "--", command_line->program.string()};
+  std::vector<std::string> args{kUpdateMarker, "--", utf8_of(command_line->program)};
   args.insert(args.end(), command_line->args.begin(), command_line->args.end());
   if (auto started = start_detached(installer, args); !started) return started;
   guard.release();  // the installer runs from there now
@@ -171,7 +172,7 @@ Status Updater::hand_to_package_installer(const Release& release, const std::str
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (auto written = write_file_replacing(package, data); !written) return written;
   std::vector<std::string> args(hooks.package_installer.begin() + 1, hooks.package_installer.end());
-  args.push_back(package.string());
+  args.push_back(utf8_of(package));
   auto ran = run_and_wait(hooks.package_installer.front(), args);
   if (!ran) return fail("Failed to install package: " + hooks.package_installer.front() + ": " + ran.error());
   if (ran->status == 0) return ok_status();

@@ -4,6 +4,8 @@
 
 #include "doubles/memory_vault.h"
 #include "lib/dispatcher.h"
+#include "lib/paths.h"
+#include "platform/files.h"
 #include "platform/vault.h"
 #include "store/store_commands.h"
 #include "store/store_state.h"
@@ -22,9 +24,9 @@ namespace merova::testing {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "merova-store-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    auto made = make_private_dir(std::filesystem::temp_directory_path(), "merova-store-");
+    if (!made) throw std::runtime_error("no temporary folder: " + made.error());
+    path_ = *made;
   }
   ~TempDir() {
     std::error_code ignored;
@@ -33,7 +35,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
+  std::string str() const { return utf8_of(path_); }
 
  private:
   std::filesystem::path path_;

@@ -1,0 +1,7 @@
+#include "platform/system_info.h"
+
+namespace merova::system_info {
+
+std::string_view os_name() { return "windows"; }
+
+}  // namespace merova::system_info
