@@ -84,8 +84,9 @@ ensure_deb_src() {
 fetch_sources() {
   local dir=$1 entry spec hash name version dsc got specs=()
   for entry in "${sources[@]}"; do specs+=("${entry%% *}"); done
-  (cd "$dir" && apt-get "${apt_opts[@]}" -q source --download-only --only-source "${specs[@]}") ||
-    die "could not download ${specs[*]}; a pinned version may have been replaced in the archive (see README, Windows build)"
+  (cd "$dir" && apt-get "${apt_opts[@]}" -q source --download-only --only-source "${specs[@]}" \
+      >"$dir/download.log") ||
+    { cat "$dir/download.log"; die "could not download ${specs[*]}; a pinned version may have been replaced in the archive (see README, Windows build)"; }
   for entry in "${sources[@]}"; do
     spec=${entry%% *} hash=${entry##* }
     name=${spec%%=*} version=${spec#*=}
@@ -93,8 +94,10 @@ fetch_sources() {
     [[ -f $dsc ]] || die "$dsc was not downloaded"
     got=$(sha256sum "$dsc" | cut -d' ' -f1)
     [[ $got == "$hash" ]] || die "refusing to build: $dsc has SHA-256 $got, pinned $hash"
-    dpkg-source -q -x --require-strong-checksums "$dsc" "$dir/$name" >/dev/null ||
-      die "dpkg-source could not unpack $dsc"
+    # The .dsc signatures are not checked here (no Debian keyring): the pinned hash
+    # and apt's signed index vouch for it.
+    dpkg-source -x --require-strong-checksums "$dsc" "$dir/$name" >"$dir/$name.log" 2>&1 ||
+      { cat "$dir/$name.log"; die "dpkg-source could not unpack $dsc"; }
   done
 }
 
