@@ -5,7 +5,7 @@ import { toast } from '@shell/toasts'
 import { useReloadOnReconnect } from '@shell/useReloadOnReconnect'
 import { callEndpoint, resourceByName } from '@api/moduleClients'
 import type { Row } from '@api/resourceClient'
-import { createFields, editableFields, requestBody } from './recordFields'
+import { createFields, editableFields, missingFields, requestBody } from './recordFields'
 import type { FormField, FormValues, OptionList } from './recordFields'
 import { useFormOptions } from './useFormOptions'
 import type { RecordScreen } from '@app/routing/screenTypes'
@@ -21,6 +21,8 @@ export function useRecordForm(screen: () => RecordScreen) {
   const loading = ref(false)
   const saving = ref(false)
   const error = ref('')
+  // Field name → what is wrong with it (empty required fields, the service's 422 answer).
+  const fieldErrors = ref<Record<string, string>>({})
 
   const resource = (): string => {
     const source = screen().source
@@ -42,6 +44,7 @@ export function useRecordForm(screen: () => RecordScreen) {
     }
     values.value = next
     initial.value = JSON.stringify(next)
+    fieldErrors.value = {}
   }
 
   async function load(): Promise<void> {
@@ -72,6 +75,11 @@ export function useRecordForm(screen: () => RecordScreen) {
   async function save(): Promise<void> {
     const s = screen()
     if (!('resource' in s.source) || s.mode === 'show' || saving.value) return
+    fieldErrors.value = missingFields(fields.value, values.value)
+    if (Object.keys(fieldErrors.value).length) {
+      toast('error', 'Not Saved', Object.values(fieldErrors.value)[0], 5000)
+      return
+    }
     saving.value = true
     try {
       const body = requestBody(s.mode, record.value, values.value)
@@ -83,11 +91,13 @@ export function useRecordForm(screen: () => RecordScreen) {
       toast('success', 'Saved', 'Your changes were saved.', 3000)
       if (s.mode === 'create' && s.listRoute) await router.push({ name: s.listRoute })
     } catch (e) {
-      toast('error', 'Not Saved', normalizeError(e).message, 5000)
+      const failure = normalizeError(e)
+      fieldErrors.value = Object.fromEntries(Object.entries(failure.errors ?? {}).map(([k, texts]) => [k, texts[0] ?? '']))
+      toast('error', 'Not Saved', failure.message, 5000)
     } finally {
       saving.value = false
     }
   }
 
-  return { record, values, fields, options: options.lists, dirty, loading, saving, error, load, save }
+  return { record, values, fields, fieldErrors, options: options.lists, dirty, loading, saving, error, load, save }
 }
