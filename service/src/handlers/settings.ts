@@ -6,6 +6,8 @@ import { makePage } from '../store/paginate.js';
 import { today } from '../store/clock.js';
 import { round2 } from '../totals.js';
 import { reportReply } from './reports.js';
+import { invalid } from '../http/errors.js';
+import { settingsErrors } from '../store/settings-defaults.js';
 
 const SECTIONS = ['company', 'tax', 'sales', 'inventory', 'pos', 'invoice', 'pricing', 'dashboard', 'document-sharing', 'order-status-notifications', 'whatsapp'];
 
@@ -29,7 +31,11 @@ export function registerSettings(router: Router, db: Db, settings: SettingsStore
   router
     .add('GET', 'admin/settings', (ctx) => ok(Object.fromEntries(SECTIONS.map((s) => [s, settings.get(tenantOf(ctx), `admin/settings/${s}`)]))))
     .add('GET', 'admin/settings/:s', (ctx) => ok(settings.get(tenantOf(ctx), ctx.path)))
-    .add('PUT', 'admin/settings/:s', (ctx) => ok(settings.put(tenantOf(ctx), ctx.path, ctx.body)))
+    .add('PUT', 'admin/settings/:s', (ctx) => {
+      const errors = settingsErrors(ctx.path, ctx.body);
+      if (Object.keys(errors).length) throw invalid(errors);
+      return ok(settings.put(tenantOf(ctx), ctx.path, ctx.body));
+    })
     .add('GET', 'dashboard/stats', (ctx) => ok(dashboard(db, tenantOf(ctx))));
   router.fallback((ctx: RequestContext): Reply => {
     const t = tenantOf(ctx);

@@ -73,7 +73,6 @@ export const screens: Record<string, ScreenSpec> = {
     kind: 'settings',
     sections: [
       { key: 'profile', label: 'Profile', read: 'GET auth/profile', write: 'PUT auth/profile' },
-      { key: 'preferences', label: 'Preferences', read: 'GET auth/preferences', write: 'PUT auth/preferences' },
       { key: 'sessions', label: 'Sessions', read: 'GET auth/sessions' },
     ],
   },
@@ -88,7 +87,6 @@ export const screens: Record<string, ScreenSpec> = {
       { key: 'pricing', label: 'Pricing', read: 'GET admin/settings/pricing', write: 'PUT admin/settings/pricing' },
       { key: 'pos', label: 'POS', read: 'GET admin/settings/pos', write: 'PUT admin/settings/pos' },
       { key: 'dashboard', label: 'Dashboard', read: 'GET admin/settings/dashboard', write: 'PUT admin/settings/dashboard' },
-      { key: 'fy-locks', label: 'Financial Year', read: 'GET admin/fy-locks' },
       { key: 'system', label: 'System', device: true },
     ],
   },
