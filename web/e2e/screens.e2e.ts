@@ -203,6 +203,19 @@ describe('the home page by role', () => {
     await page.waitForURL(/\/master\/parties$/)
   })
 
+  it('a cashier is not offered "New" on credit notes, nor a form to fill in vain', async () => {
+    const { page } = tab
+    await signIn(page, origin, DEMO_CASHIER_EMAIL)
+    const listed = page.waitForResponse((r) => r.url().includes('/api/sales/credit-notes?') && r.status() === 200)
+    await page.goto(`${origin}/sales/credit-notes`)
+    await listed
+    await page.getByPlaceholder('Search').waitFor()
+    expect(await page.getByRole('button', { name: 'New' }).count()).toBe(0)
+    await page.goto(`${origin}/sales/credit-notes/create`)
+    await page.getByTestId('record-denied').waitFor()
+    expect(await page.getByRole('button', { name: 'Create' }).count()).toBe(0)
+  })
+
   it('the owner still sees the totals', async () => {
     const { page } = tab
     await signIn(page, origin)
