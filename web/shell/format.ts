@@ -124,3 +124,9 @@ export function localIsoDate(now = new Date()): string {
   const dd = String(now.getDate()).padStart(2, '0')
   return `${now.getFullYear()}-${mm}-${dd}`
 }
+
+/** Today's calendar day in the app time zone, YYYY-MM-DD. */
+export function appToday(now = new Date()): string {
+  const p = zonedParts(now)
+  return `${p.year}-${p.month}-${p.day}`
+}

@@ -154,7 +154,16 @@ export const screens: Record<string, ScreenSpec> = {
   'inventory-stock': {
     kind: 'list',
     source: { endpoint: 'GET master/inventory/warehouse-items' },
-    columns: [col('Item', ['item_name', 'item_id']), col('Warehouse', ['warehouse_name', 'warehouse_id']), col('Stock', 'current_stock', 'number'), col('Reorder Level', 'threshold_qty', 'number')],
+    columns: [
+      col('Item', ['item_name', 'item_id']),
+      col('SKU', 'sku'),
+      col('Warehouse', ['warehouse_name', 'warehouse_id']),
+      col('Stock', 'current_stock', 'number'),
+      col('Unit', 'unit_name'),
+      col('Value', 'stock_value', 'money'),
+      col('Reorder Level', 'threshold_qty', 'number'),
+    ],
+    warehouseFilter: true,
   },
   'inventory-replenishment': { kind: 'list', source: { endpoint: 'GET stock/replenishment/queue' } },
   ...documentScreens('sales-invoices', 'sales/invoices', 'sales-invoice'),
