@@ -137,7 +137,11 @@ describe('generic screens against the shared demo service', () => {
     await page.waitForURL(/\/master\/parties\/create$/)
     await page.getByLabel('Name').fill(name)
     await page.getByRole('button', { name: 'Create' }).click()
-    await page.waitForURL(/\/master\/parties$/)
+    // The saved party opens in its editor, in the tab the new one had.
+    await page.waitForURL(/\/master\/parties\/\d+\/edit$/)
+    await expect.poll(() => page.getByLabel('Name').inputValue()).toBe(name)
+    expect(await page.getByTestId('workspace-tabs').getByRole('tab', { name: /New Party/ }).count()).toBe(0)
+    await page.goto(`${origin}/master/parties`)
     await page.getByPlaceholder(/Search/).fill(name)
     await table(page).getByText(name).click()
     await page.locator('.detail-drawer').getByRole('button', { name: 'Open' }).click()

@@ -10,6 +10,7 @@ import type { FormField, FormValues, OptionList } from './recordFields'
 import { useFormOptions } from './useFormOptions'
 import type { RecordScreen } from '@app/routing/screenTypes'
 import { useUnsavedChanges } from '@app/tabs/useUnsavedChanges'
+import { useTabHandOver } from '@app/tabs/useTabHandOver'
 
 /** Loads, shows and saves one record of a generic record screen. */
 export function useRecordForm(screen: () => RecordScreen) {
@@ -35,6 +36,7 @@ export function useRecordForm(screen: () => RecordScreen) {
   const dirty = computed(() => screen().mode !== 'show' && JSON.stringify(values.value) !== initial.value)
   useUnsavedChanges(dirty)
   const reconnect = useReloadOnReconnect(() => load())
+  const handOver = useTabHandOver()
 
   function reset(from: Row | null): void {
     const next: FormValues = {}
@@ -72,6 +74,16 @@ export function useRecordForm(screen: () => RecordScreen) {
     }
   }
 
+  // A saved new record opens in its own editor in the same tab; without one, the list takes the tab.
+  async function leaveNewRecord(saved: Row): Promise<void> {
+    const editRoute = typeof route.name === 'string' ? route.name.replace(/-create$/, '-edit') : ''
+    if (saved.id !== undefined && editRoute !== route.name && router.hasRoute(editRoute)) {
+      await handOver({ name: editRoute, params: { id: String(saved.id) } })
+    } else if (screen().listRoute) {
+      await handOver({ name: screen().listRoute as string })
+    }
+  }
+
   async function save(): Promise<void> {
     const s = screen()
     if (!('resource' in s.source) || s.mode === 'show' || saving.value) return
@@ -89,7 +101,7 @@ export function useRecordForm(screen: () => RecordScreen) {
       reset(s.mode === 'create' ? null : saved)
       initial.value = JSON.stringify(values.value)
       toast('success', 'Saved', 'Your changes were saved.', 3000)
-      if (s.mode === 'create' && s.listRoute) await router.push({ name: s.listRoute })
+      if (s.mode === 'create') await leaveNewRecord(saved)
     } catch (e) {
       const failure = normalizeError(e)
       fieldErrors.value = Object.fromEntries(Object.entries(failure.errors ?? {}).map(([k, texts]) => [k, texts[0] ?? '']))
