@@ -96,8 +96,11 @@ describe('generic screens against the shared demo service', () => {
     const detailText = await detail.innerText()
     expect(detailText).not.toMatch(/\bCustomer\s+\d+\b/)
     expect(detailText).toMatch(/Bill Amount\s+Rs [\d,]+\.\d\d/)
-    // Sales invoices have their own form; sales orders still use the generic editor.
+    // Sales invoices have their own form; sales orders still use the generic editor. The list opens on
+    // this month; an earlier start shows the seeded orders whatever today's date.
     await page.goto(`${origin}/sales/orders`)
+    await page.getByLabel('From date').fill('01/01/2000')
+    await page.keyboard.press('Escape')
     await firstCell(page).click()
     await page.locator('.detail-drawer').getByRole('button', { name: 'Open' }).click()
     await page.waitForURL(/\/sales\/orders\/\d+\/edit$/)
@@ -105,8 +108,13 @@ describe('generic screens against the shared demo service', () => {
     await form.getByLabel('Order Date').waitFor()
     const labels = await form.locator('label').allInnerTexts()
     for (const computed of ['Grand Total', 'Bill Amount', 'Status', 'Created By', 'Order No.', 'Warehouse']) expect(labels).not.toContain(computed)
-    await form.getByLabel('Order Date').fill('2026-04-15')
+    // The date reads and is typed day first; the service still gets YYYY-MM-DD.
+    expect(await form.getByLabel('Order Date').inputValue()).toMatch(/^\d{2}\/\d{2}\/\d{4}$/)
+    await form.getByLabel('Order Date').fill('15/04/2026')
+    await page.keyboard.press('Escape')
+    const saved = page.waitForRequest((r) => r.method() === 'PUT' && r.url().includes('/api/sales/orders/'))
     await form.getByRole('button', { name: 'Save' }).click()
+    expect((await saved).postDataJSON().order_date).toBe('2026-04-15')
     await page.getByText('Your changes were saved.').waitFor()
   })
 

@@ -2,6 +2,7 @@ import { computed, ref } from 'vue'
 import { useRoute, useRouter } from 'vue-router'
 import { normalizeError } from '@shell/apiError'
 import { toast } from '@shell/toasts'
+import { appToday } from '@shell/format'
 import { useReloadOnReconnect } from '@shell/useReloadOnReconnect'
 import { callEndpoint, resourceByName } from '@api/moduleClients'
 import type { Row } from '@api/resourceClient'
@@ -44,6 +45,8 @@ export function useRecordForm(screen: () => RecordScreen) {
       const v = from?.[f.key]
       next[f.key] = typeof v === 'string' || typeof v === 'number' ? v : null
     }
+    // A new document is dated today unless the user says otherwise.
+    if (!from) for (const f of fields.value) if (f.type === 'date' && f.required) next[f.key] = appToday()
     values.value = next
     initial.value = JSON.stringify(next)
     fieldErrors.value = {}
