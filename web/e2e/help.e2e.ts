@@ -28,7 +28,7 @@ describe('help lists the keyboard shortcuts of the screen in front', () => {
     await help.waitFor({ state: 'detached' })
 
     // Another tab in front: the bill, kept alive behind it, no longer lists its key.
-    await page.getByTestId('workspace-tabs').getByRole('tab', { name: 'Orders', exact: true }).click()
+    await page.getByTestId('workspace-tabs').getByRole('tab', { name: /^Orders\b/ }).click()
     await page.waitForURL((url) => url.pathname === '/sales/orders')
     await page.getByTestId('help-button').click()
     await help.waitFor()
