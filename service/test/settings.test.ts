@@ -19,9 +19,21 @@ describe('settings sections', () => {
       const data = (await api.get(`admin/settings/${section}`)).body.data;
       assert.ok(Object.keys(data).length > 0, section);
     }
+    for (const path of ['print-settings', 'settings/notifications', 'admin/settings/whatsapp']) {
+      const data = (await api.get(path)).body.data;
+      assert.ok(!('per_page' in data) && Object.keys(data).length > 0, path);
+    }
     const inventory = (await api.get('admin/settings/inventory')).body.data;
     assert.equal(inventory.allow_negative_stock, false);
     assert.equal(inventory.low_stock_alerts, true);
+  });
+
+  it('keeps the prints\' branding in the print settings', async () => {
+    const saved = await api.call('PUT', 'print-settings/branding', { body: { footer_text: 'Visit again' } });
+    assert.equal(saved.status, 200);
+    const data = (await api.get('print-settings')).body.data;
+    assert.equal(data.footer_text, 'Visit again');
+    assert.equal(data.invoice_paper, 'A4');
   });
 
   it('stores "Allow negative stock" and serves it back; a value of the wrong kind is refused and changes nothing', async () => {

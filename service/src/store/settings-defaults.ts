@@ -7,9 +7,15 @@ const DEFAULTS: Readonly<Record<string, JsonObject>> = {
   'admin/settings/pricing': { prices_include_tax: false, round_off_total: true, allow_price_edit_on_invoice: true },
   'admin/settings/dashboard': { show_sales_summary: true, show_low_stock: true, show_outstanding: true },
   'admin/settings/sales': { enable_tcs: false, enable_export: false, eway_bill_threshold: 50000 },
+  'admin/settings/whatsapp': { enabled: false, sender_number: '', send_invoice_on_save: false },
+  'settings/notifications': { invoice_sms: false, invoice_whatsapp: false, payment_reminder_days: 3 },
+  'print-settings': { invoice_paper: 'A4', show_logo: true, show_signature: true, footer_text: 'Thank you for your business.' },
 };
 
 export const settingsDefaults = (name: string): JsonObject => ({ ...(DEFAULTS[name] ?? {}) });
+
+/** Whether `name` is a settings section with fields of its own (a GET of it answers a document, not a list). */
+export const isSettingsSection = (name: string): boolean => name in DEFAULTS;
 
 /** Refuses a value of another kind than the section's default (a yes/no given as text, a number as a word). */
 export function settingsErrors(name: string, fields: JsonObject): Record<string, string[]> {

@@ -92,7 +92,7 @@ export const screens: Record<string, ScreenSpec> = {
   },
   'settings-print': {
     kind: 'settings',
-    sections: [{ key: 'print', label: 'Print', read: 'GET print-settings' }],
+    sections: [{ key: 'print', label: 'Print', read: 'GET print-settings', write: 'PUT print-settings/branding' }],
   },
   'communications-broadcasts': master('broadcasts', [col('Name', ['name', 'title']), col('Status', 'status'), col('Created', 'created_at', 'datetime')]),
   'communications-broadcast-report': {

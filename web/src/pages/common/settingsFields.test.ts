@@ -10,6 +10,7 @@ describe('how a settings section is edited', () => {
     ['a state name alone stays text', { state: 'Goa' }, ['state:State:text']],
     ['a known reference as a choice, other references and stamps left out', { default_payment_method_id: 2, warehouse_id: 1, invoice_prefix: 'POS', updated_at: '2026-11-17 10:00:00' },
       ['default_payment_method_id:Default payment method:choice', 'invoice_prefix:Number prefix:text']],
+    ['the invoice paper chosen from the sizes', { invoice_paper: 'A4', show_logo: true }, ['invoice_paper:Invoice paper:choice', 'show_logo:Show Logo:switch']],
     ['nested lists are not fields', { shortcuts: { help: 'F1' }, terms: null }, ['terms:Terms:text']],
   ])('%s', (_name, doc, expected) => {
     expect(settingsFields(doc).map((f) => `${f.key}:${f.label}:${f.kind}`)).toEqual(expected)

@@ -7,7 +7,7 @@ import { fieldLabel } from './fieldLabels'
 export type SettingValue = string | number | boolean | null
 
 /** Lists a settings choice is made from. */
-export type SettingChoices = 'states' | 'payment_methods'
+export type SettingChoices = 'states' | 'payment_methods' | 'paper_sizes'
 
 export interface SettingField {
   key: string
@@ -24,6 +24,7 @@ const LABELS: Readonly<Record<string, string>> = {
   enable_export: 'Export sales',
   eway_bill_threshold: 'E-way bill above (Rs)',
   default_payment_method_id: 'Default payment method',
+  invoice_paper: 'Invoice paper',
   invoice_prefix: 'Number prefix',
   business_name: 'Business name',
   name: 'Name',
@@ -32,7 +33,15 @@ const LABELS: Readonly<Record<string, string>> = {
 const CHOICES: Readonly<Record<string, SettingChoices>> = {
   state_code: 'states',
   default_payment_method_id: 'payment_methods',
+  invoice_paper: 'paper_sizes',
 }
+
+/** The paper an invoice prints on. */
+export const PAPER_SIZES: ReadonlyArray<{ value: string; label: string }> = [
+  { value: 'A4', label: 'A4' },
+  { value: 'A5', label: 'A5' },
+  { value: 'Thermal', label: 'Thermal roll' },
+]
 
 // Kept by the service, or following another field (a state's name follows its code).
 const HIDDEN = new Set(['id', 'tenant_id', 'created_at', 'updated_at', 'deleted_at', 'state'])

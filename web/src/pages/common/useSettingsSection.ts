@@ -8,7 +8,7 @@ import type { Row } from '@api/resourceClient'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
 import type { SettingsSection } from '@app/routing/screenTypes'
 import { useUnsavedChanges } from '@app/tabs/useUnsavedChanges'
-import { settingsBody, settingsFields, stateLabel } from './settingsFields'
+import { PAPER_SIZES, settingsBody, settingsFields, stateLabel } from './settingsFields'
 import type { SettingChoices, SettingValue, StateChoice } from './settingsFields'
 import { useFormOptions } from './useFormOptions'
 
@@ -41,6 +41,7 @@ export function useSettingsSection(section: () => SettingsSection) {
   const choices = computed<Record<SettingChoices, Option[]>>(() => ({
     states: states.value.map((s) => ({ value: s.code, label: stateLabel(s) })),
     payment_methods: paymentMethods.lists.value.payment_methods ?? [],
+    paper_sizes: [...PAPER_SIZES],
   }))
   const dirty = computed(() => JSON.stringify(values.value) !== initial.value)
   useUnsavedChanges(dirty)
