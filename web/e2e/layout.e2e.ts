@@ -6,6 +6,7 @@ import { signIn } from './harness/appPage'
 import { SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
 import { browserPageEachTest } from './harness/eachTest'
 import { businessRoutes } from '@app/routing/routeTable'
+import { screens } from '@app/routing/screens'
 
 // Every routed screen, and the drawers and dialogs any screen opens the same way, at the two window
 // sizes a shop's computers have: nothing may run off to the side or cut a field off.
@@ -23,7 +24,13 @@ const shots = join(tmpRoot, 'layout-shots')
  * The business routes with a record id filled in (the first records exist in the seeded shop), by
  * module. An edit form is the create form with a record in it, so one edit route stands for them.
  */
-const LAYOUT_PATHS = ['/pos', ...businessRoutes.filter((r) => !r.path.endsWith(':id/edit') || r.path === 'sales/orders/:id/edit').map((r) => `/${r.path.replace(/:id/g, '1')}`)]
+const ROUTE_PATHS = businessRoutes.filter((r) => !r.path.endsWith(':id/edit') || r.path === 'sales/orders/:id/edit').map((r) => `/${r.path.replace(/:id/g, '1')}`)
+// Every tab of a settings screen, beyond the first that its plain path shows.
+const SETTINGS_TABS = businessRoutes.flatMap((r) => {
+  const screen = screens[r.name]
+  return screen?.kind === 'settings' ? screen.sections.slice(1).map((s) => `/${r.path}?tab=${s.key}`) : []
+})
+const LAYOUT_PATHS = ['/pos', ...ROUTE_PATHS, ...SETTINGS_TABS]
 const MODULES = [...new Set(LAYOUT_PATHS.map((p) => p.split('/')[1] || 'home'))]
 const pathsOf = (module: string) => LAYOUT_PATHS.filter((p) => (p.split('/')[1] || 'home') === module)
 
