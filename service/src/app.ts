@@ -2,6 +2,7 @@ import type { Server } from 'node:http';
 import type { Server as HttpsServer } from 'node:https';
 import { openDb, isSeeded, syncClockWithDb, type Db } from './store/db.js';
 import { SettingsStore } from './store/settings.js';
+import { settingsDefaults } from './store/settings-defaults.js';
 import { Router } from './http/router.js';
 import { ok } from './http/context.js';
 import { createApiServer } from './server.js';
@@ -75,7 +76,7 @@ const listen = (server: Server | HttpsServer, port: number, host: string): Promi
 export async function startService(opts: ServiceOptions): Promise<RunningService> {
   setAccessTtl(opts.accessTtlSeconds);
   const db = openDb(opts.dbPath);
-  const settings = new SettingsStore(db);
+  const settings = new SettingsStore(db, settingsDefaults);
   if (!isSeeded(db)) seedAll(db, settings, opts.seed, opts.size, opts.itemCount);
   syncClockWithDb(db);
   const feed = new UpdateFeed(opts.keyDir, opts.updateVersion, opts.updateDeb);

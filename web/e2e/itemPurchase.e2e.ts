@@ -54,7 +54,8 @@ async function stockShown(page: Page, origin: string, itemName: string, warehous
   await page.getByLabel('Search').fill(itemName)
   const row = page.locator('tr', { hasText: itemName }).filter({ hasText: warehouse })
   await row.waitFor()
-  return (await row.locator('td').nth(2).innerText()).trim()
+  // Item, SKU, Warehouse, Stock, …
+  return (await row.locator('td').nth(3).innerText()).trim()
 }
 
 describe('item master and purchase bill in the browser', () => {

@@ -209,6 +209,29 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     await setStock(exclusive, 50)
   })
 
+  it('"Allow negative stock" is switched on in Settings and the stock guard lets the sale through', async () => {
+    await setStock(exclusive, 2)
+    try {
+      await page.goto(`${origin}/settings/general?tab=inventory`)
+      const allow = page.getByTestId('setting-allow_negative_stock')
+      await allow.waitFor()
+      expect(await allow.locator('input').isChecked()).toBe(false)
+      await allow.click()
+      await page.getByRole('button', { name: 'Save' }).click()
+      await page.getByText('Settings saved.').waitFor()
+      expect((await api<{ allow_negative_stock: boolean }>(page, apiUrl, 'GET', 'admin/settings/inventory')).data.allow_negative_stock).toBe(true)
+
+      await openNew()
+      await chooseCustomer(customer.name)
+      await addLine(exclusive, 5)
+      await expect.poll(() => page.getByTestId('invoice-save').isDisabled(), WAIT).toBe(false)
+      expect(await page.getByTestId('invoice-guard').count()).toBe(0)
+    } finally {
+      await api(page, apiUrl, 'PUT', 'admin/settings/inventory', { allow_negative_stock: false })
+      await setStock(exclusive, 50)
+    }
+  })
+
   it('a draft is saved without an invoice number, then finalized from its edit screen', async () => {
     await openNew()
     await chooseCustomer(customer.name)

@@ -96,8 +96,11 @@ describe('generic screens against the shared demo service', () => {
     const detailText = await detail.innerText()
     expect(detailText).not.toMatch(/\bCustomer\s+\d+\b/)
     expect(detailText).toMatch(/Bill Amount\s+Rs [\d,]+\.\d\d/)
-    // Sales invoices have their own form; sales orders still use the generic editor.
+    // Sales invoices have their own form; sales orders still use the generic editor. The list opens on
+    // this month; an earlier start shows the seeded orders whatever today's date.
     await page.goto(`${origin}/sales/orders`)
+    await page.getByLabel('From date').fill('01/01/2000')
+    await page.keyboard.press('Escape')
     await firstCell(page).click()
     await page.locator('.detail-drawer').getByRole('button', { name: 'Open' }).click()
     await page.waitForURL(/\/sales\/orders\/\d+\/edit$/)
@@ -105,8 +108,13 @@ describe('generic screens against the shared demo service', () => {
     await form.getByLabel('Order Date').waitFor()
     const labels = await form.locator('label').allInnerTexts()
     for (const computed of ['Grand Total', 'Bill Amount', 'Status', 'Created By', 'Order No.', 'Warehouse']) expect(labels).not.toContain(computed)
-    await form.getByLabel('Order Date').fill('2026-04-15')
+    // The date reads and is typed day first; the service still gets YYYY-MM-DD.
+    expect(await form.getByLabel('Order Date').inputValue()).toMatch(/^\d{2}\/\d{2}\/\d{4}$/)
+    await form.getByLabel('Order Date').fill('15/04/2026')
+    await page.keyboard.press('Escape')
+    const saved = page.waitForRequest((r) => r.method() === 'PUT' && r.url().includes('/api/sales/orders/'))
     await form.getByRole('button', { name: 'Save' }).click()
+    expect((await saved).postDataJSON().order_date).toBe('2026-04-15')
     await page.getByText('Your changes were saved.').waitFor()
   })
 
@@ -137,7 +145,11 @@ describe('generic screens against the shared demo service', () => {
     await page.waitForURL(/\/master\/parties\/create$/)
     await page.getByLabel('Name').fill(name)
     await page.getByRole('button', { name: 'Create' }).click()
-    await page.waitForURL(/\/master\/parties$/)
+    // The saved party opens in its editor, in the tab the new one had.
+    await page.waitForURL(/\/master\/parties\/\d+\/edit$/)
+    await expect.poll(() => page.getByLabel('Name').inputValue()).toBe(name)
+    expect(await page.getByTestId('workspace-tabs').getByRole('tab', { name: /New Party/ }).count()).toBe(0)
+    await page.goto(`${origin}/master/parties`)
     await page.getByPlaceholder(/Search/).fill(name)
     await table(page).getByText(name).click()
     await page.locator('.detail-drawer').getByRole('button', { name: 'Open' }).click()
@@ -201,6 +213,19 @@ describe('the home page by role', () => {
     expect(statsCalls).toEqual([])
     await landing.getByRole('link', { name: /Parties/ }).click()
     await page.waitForURL(/\/master\/parties$/)
+  })
+
+  it('a cashier is not offered "New" on credit notes, nor a form to fill in vain', async () => {
+    const { page } = tab
+    await signIn(page, origin, DEMO_CASHIER_EMAIL)
+    const listed = page.waitForResponse((r) => r.url().includes('/api/sales/credit-notes?') && r.status() === 200)
+    await page.goto(`${origin}/sales/credit-notes`)
+    await listed
+    await page.getByPlaceholder('Search').waitFor()
+    expect(await page.getByRole('button', { name: 'New' }).count()).toBe(0)
+    await page.goto(`${origin}/sales/credit-notes/create`)
+    await page.getByTestId('record-denied').waitFor()
+    expect(await page.getByRole('button', { name: 'Create' }).count()).toBe(0)
   })
 
   it('the owner still sees the totals', async () => {

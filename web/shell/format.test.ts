@@ -21,12 +21,12 @@ describe('money', () => {
 describe('dates in the app time zone', () => {
   it('shifts instants into the app time zone and leaves calendar dates alone', () => {
     localStorage.removeItem('app_timezone')
-    expect(formatDateTime('2026-03-02T20:00:00Z')).toBe('03-03-2026 1:30 AM')
-    expect(formatDate('2026-03-02')).toBe('02-03-2026')
+    expect(formatDateTime('2026-03-02T20:00:00Z')).toBe('03/03/2026 1:30 AM')
+    expect(formatDate('2026-03-02')).toBe('02/03/2026')
     localStorage.setItem('app_timezone', 'America/New_York')
-    expect(formatDateTime('2026-03-02T20:00:00Z')).toBe('02-03-2026 3:00 PM')
+    expect(formatDateTime('2026-03-02T20:00:00Z')).toBe('02/03/2026 3:00 PM')
     localStorage.setItem('app_timezone', 'Not/AZone')
-    expect(formatDateTime('2026-03-02T20:00:00Z')).toBe('03-03-2026 1:30 AM')
+    expect(formatDateTime('2026-03-02T20:00:00Z')).toBe('03/03/2026 1:30 AM')
     expect(formatDate('garbage')).toBe('')
   })
 })
@@ -60,9 +60,9 @@ describe('server timestamps', () => {
   })
 
   it.each<[string, string, string]>([
-    ['2026-03-02 20:00:00.123456', '03-03-2026 1:30 AM', '1:30 AM'],
-    ['2026-03-02 06:29:59', '02-03-2026 11:59 AM', '11:59 AM'],
-    ['2026-03-02 18:30:00', '03-03-2026 12:00 AM', '12:00 AM'],
+    ['2026-03-02 20:00:00.123456', '03/03/2026 1:30 AM', '1:30 AM'],
+    ['2026-03-02 06:29:59', '02/03/2026 11:59 AM', '11:59 AM'],
+    ['2026-03-02 18:30:00', '03/03/2026 12:00 AM', '12:00 AM'],
   ])('%s shows as %s in the app time zone', (text, dateTime, time) => {
     localStorage.removeItem('app_timezone')
     expect(formatDateTime(text)).toBe(dateTime)

@@ -1,5 +1,6 @@
 import { DEFAULT_APP_TIMEZONE } from './config'
 import { APP_TIMEZONE_KEY } from './storageKeys'
+import { dayText } from './dayText'
 
 export function appTimeZone(): string {
   const stored = typeof localStorage === 'undefined' ? null : localStorage.getItem(APP_TIMEZONE_KEY)
@@ -82,18 +83,15 @@ function toDate(value: Date | string | number): Date | null {
   return parseServerTime(value)
 }
 
-/** Date in the app time zone as DD-MM-YYYY; "" for an unreadable value. */
+/** Date in the app time zone as DD/MM/YYYY; "" for an unreadable value. */
 export function formatDate(value: Date | string | number | null | undefined): string {
   if (value === null || value === undefined || value === '') return ''
   // A bare YYYY-MM-DD is a calendar date, not an instant: no time-zone shift.
-  if (typeof value === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(value)) {
-    const [y, m, d] = value.split('-')
-    return `${d}-${m}-${y}`
-  }
+  if (typeof value === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(value)) return dayText(value)
   const date = toDate(value)
   if (!date) return ''
   const p = zonedParts(date)
-  return `${p.day}-${p.month}-${p.year}`
+  return `${p.day}/${p.month}/${p.year}`
 }
 
 /** Clock time "h:MM AM/PM" of an instant in the app time zone. */
@@ -123,4 +121,10 @@ export function localIsoDate(now = new Date()): string {
   const mm = String(now.getMonth() + 1).padStart(2, '0')
   const dd = String(now.getDate()).padStart(2, '0')
   return `${now.getFullYear()}-${mm}-${dd}`
+}
+
+/** Today's calendar day in the app time zone, YYYY-MM-DD. */
+export function appToday(now = new Date()): string {
+  const p = zonedParts(now)
+  return `${p.year}-${p.month}-${p.day}`
 }

@@ -7,6 +7,7 @@ import { makePage } from '../store/paginate.js';
 import { RESOURCES } from './catalog.js';
 import { nameOptions, partyOptions, warehouseOptions } from './refs.js';
 import { printReply } from './printing.js';
+import { withParty } from './party-documents.js';
 
 const READ_ONLY = new Set(['id', 'created_at', 'updated_at', 'deleted_at']);
 const writable = (body: JsonObject): JsonObject => Object.fromEntries(Object.entries(body).filter(([k]) => !READ_ONLY.has(k))) as JsonObject;
@@ -25,11 +26,11 @@ export function registerGeneric(router: Router, db: Db, settings: SettingsStore)
     const id = (ctx: RequestContext): number => Number(ctx.params[0]);
     router
       .add('GET', r, (ctx) => ok(listDocs(db, tenantOf(ctx), r, ctx.query).page))
-      .add('POST', r, (ctx) => ok(insertDoc(db, tenantOf(ctx), r, writable(ctx.body)), 201))
+      .add('POST', r, (ctx) => ok(insertDoc(db, tenantOf(ctx), r, withParty(db, tenantOf(ctx), r, writable(ctx.body), true)), 201))
       .add('GET', `${r}/options`, (ctx) => ok(commonOptions(db, tenantOf(ctx))))
       .add('GET', `${r}/:n`, (ctx) => ok(getDoc(db, tenantOf(ctx), r, id(ctx))))
-      .add('PUT', `${r}/:n`, (ctx) => ok(updateDoc(db, tenantOf(ctx), r, id(ctx), writable(ctx.body))))
-      .add('PATCH', `${r}/:n`, (ctx) => ok(updateDoc(db, tenantOf(ctx), r, id(ctx), writable(ctx.body))))
+      .add('PUT', `${r}/:n`, (ctx) => ok(updateDoc(db, tenantOf(ctx), r, id(ctx), withParty(db, tenantOf(ctx), r, writable(ctx.body), false))))
+      .add('PATCH', `${r}/:n`, (ctx) => ok(updateDoc(db, tenantOf(ctx), r, id(ctx), withParty(db, tenantOf(ctx), r, writable(ctx.body), false))))
       .add('DELETE', `${r}/:n`, (ctx) => {
         softDelete(db, tenantOf(ctx), r, id(ctx), typeof ctx.body.remarks === 'string' ? { delete_remarks: ctx.body.remarks } : {});
         return ok({ id: id(ctx), deleted: true });

@@ -6,6 +6,8 @@ import { makePage } from '../store/paginate.js';
 import { today } from '../store/clock.js';
 import { round2 } from '../totals.js';
 import { reportReply } from './reports.js';
+import { invalid } from '../http/errors.js';
+import { isSettingsSection, settingsErrors } from '../store/settings-defaults.js';
 
 const SECTIONS = ['company', 'tax', 'sales', 'inventory', 'pos', 'invoice', 'pricing', 'dashboard', 'document-sharing', 'order-status-notifications', 'whatsapp'];
 
@@ -29,12 +31,18 @@ export function registerSettings(router: Router, db: Db, settings: SettingsStore
   router
     .add('GET', 'admin/settings', (ctx) => ok(Object.fromEntries(SECTIONS.map((s) => [s, settings.get(tenantOf(ctx), `admin/settings/${s}`)]))))
     .add('GET', 'admin/settings/:s', (ctx) => ok(settings.get(tenantOf(ctx), ctx.path)))
-    .add('PUT', 'admin/settings/:s', (ctx) => ok(settings.put(tenantOf(ctx), ctx.path, ctx.body)))
-    .add('GET', 'dashboard/stats', (ctx) => ok(dashboard(db, tenantOf(ctx))));
+    .add('PUT', 'admin/settings/:s', (ctx) => {
+      const errors = settingsErrors(ctx.path, ctx.body);
+      if (Object.keys(errors).length) throw invalid(errors);
+      return ok(settings.put(tenantOf(ctx), ctx.path, ctx.body));
+    })
+    .add('GET', 'dashboard/stats', (ctx) => ok(dashboard(db, tenantOf(ctx))))
+    // The branding of the prints is kept in the print settings document itself.
+    .add('PUT', 'print-settings/branding', (ctx) => ok(settings.put(tenantOf(ctx), 'print-settings', ctx.body)));
   router.fallback((ctx: RequestContext): Reply => {
     const t = tenantOf(ctx);
     if (ctx.method === 'GET' && ctx.path.startsWith('reports/')) return reportReply(db, settings, ctx);
-    if (ctx.method === 'GET') return ok(settings.has(t, ctx.path) ? settings.get(t, ctx.path) : makePage([], 0, 1, 15));
+    if (ctx.method === 'GET') return ok(settings.has(t, ctx.path) || isSettingsSection(ctx.path) ? settings.get(t, ctx.path) : makePage([], 0, 1, 15));
     if (ctx.method === 'PUT' || ctx.method === 'PATCH') return ok(settings.put(t, ctx.path, ctx.body));
     return ok({ accepted: true, path: ctx.path });
   });

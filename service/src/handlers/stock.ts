@@ -5,13 +5,22 @@ import { invalid } from '../http/errors.js';
 import { allDocs, getDoc } from '../store/docs.js';
 import { setStock, stockOf, warehouseStock, type StockRow } from '../store/stock.js';
 import { pageOf } from '../store/paginate.js';
+import { round2 } from '../totals.js';
 
 const BASE = 'master/inventory/warehouse-items';
 
 export function registerStock(router: Router, db: Db): void {
   const names = (t: number): Map<number, JsonObject> => new Map(allDocs(db, t, 'master/items').map((i) => [Number(i.id), i]));
   const withItem = (rows: StockRow[], items: Map<number, JsonObject>): JsonObject[] =>
-    rows.map((r) => ({ ...r, item_name: items.get(r.item_id)?.name ?? null, sku: items.get(r.item_id)?.sku ?? null, unit_name: items.get(r.item_id)?.unit_name ?? null }) as JsonObject);
+    rows.map((r) => {
+      const item = items.get(r.item_id);
+      // Stock is valued at the item's purchase price.
+      const cost = Number(item?.purchase_price ?? 0);
+      return {
+        ...r, item_name: item?.name ?? null, sku: item?.sku ?? null, unit_name: item?.unit_name ?? null,
+        purchase_price: Number.isFinite(cost) ? cost : 0, stock_value: Number.isFinite(cost) ? round2(r.current_stock * cost) : 0,
+      } as JsonObject;
+    });
   const warehouse = (ctx: RequestContext): JsonObject => getDoc(db, tenantOf(ctx), 'master/warehouses', Number(ctx.params[0]));
   router
     .add('GET', BASE, (ctx) => {

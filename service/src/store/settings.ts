@@ -9,7 +9,8 @@ export class SettingsStore {
     const row = stmt(this.db, 'SELECT body FROM settings WHERE tenant_id = ? AND name = ?').get(tenantId, name) as
       | { body: string }
       | undefined;
-    return row ? (JSON.parse(row.body) as JsonObject) : this.defaults(name);
+    // Fields added to a section after it was first saved still answer their defaults.
+    return { ...this.defaults(name), ...(row ? (JSON.parse(row.body) as JsonObject) : {}) };
   }
 
   /** Merges the given fields into the stored document and returns the result. */

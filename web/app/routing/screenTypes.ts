@@ -22,6 +22,8 @@ export interface ListScreen {
   columns?: readonly Column[]
   /** Date-range filters apply (`date_from`, `date_to`). */
   dates?: boolean
+  /** The list can be narrowed to one warehouse (`warehouse_id`). */
+  warehouseFilter?: boolean
   /** Fixed filters the screen always sends. */
   params?: Readonly<Record<string, string | number>>
   /** Route names of the screen's create and edit routes. */

@@ -73,7 +73,6 @@ export const screens: Record<string, ScreenSpec> = {
     kind: 'settings',
     sections: [
       { key: 'profile', label: 'Profile', read: 'GET auth/profile', write: 'PUT auth/profile' },
-      { key: 'preferences', label: 'Preferences', read: 'GET auth/preferences', write: 'PUT auth/preferences' },
       { key: 'sessions', label: 'Sessions', read: 'GET auth/sessions' },
     ],
   },
@@ -88,13 +87,12 @@ export const screens: Record<string, ScreenSpec> = {
       { key: 'pricing', label: 'Pricing', read: 'GET admin/settings/pricing', write: 'PUT admin/settings/pricing' },
       { key: 'pos', label: 'POS', read: 'GET admin/settings/pos', write: 'PUT admin/settings/pos' },
       { key: 'dashboard', label: 'Dashboard', read: 'GET admin/settings/dashboard', write: 'PUT admin/settings/dashboard' },
-      { key: 'fy-locks', label: 'Financial Year', read: 'GET admin/fy-locks' },
       { key: 'system', label: 'System', device: true },
     ],
   },
   'settings-print': {
     kind: 'settings',
-    sections: [{ key: 'print', label: 'Print', read: 'GET print-settings' }],
+    sections: [{ key: 'print', label: 'Print', read: 'GET print-settings', write: 'PUT print-settings/branding' }],
   },
   'communications-broadcasts': master('broadcasts', [col('Name', ['name', 'title']), col('Status', 'status'), col('Created', 'created_at', 'datetime')]),
   'communications-broadcast-report': {
@@ -156,7 +154,16 @@ export const screens: Record<string, ScreenSpec> = {
   'inventory-stock': {
     kind: 'list',
     source: { endpoint: 'GET master/inventory/warehouse-items' },
-    columns: [col('Item', ['item_name', 'item_id']), col('Warehouse', ['warehouse_name', 'warehouse_id']), col('Stock', 'current_stock', 'number'), col('Reorder Level', 'threshold_qty', 'number')],
+    columns: [
+      col('Item', ['item_name', 'item_id']),
+      col('SKU', 'sku'),
+      col('Warehouse', ['warehouse_name', 'warehouse_id']),
+      col('Stock', 'current_stock', 'number'),
+      col('Unit', 'unit_name'),
+      col('Value', 'stock_value', 'money'),
+      col('Reorder Level', 'threshold_qty', 'number'),
+    ],
+    warehouseFilter: true,
   },
   'inventory-replenishment': { kind: 'list', source: { endpoint: 'GET stock/replenishment/queue' } },
   ...documentScreens('sales-invoices', 'sales/invoices', 'sales-invoice'),

@@ -208,5 +208,7 @@ export const useShortcutsStore = defineStore('shortcuts', () => {
     persist,
     runAction,
     describePageAction,
+    // Read-only outside: the keys the page in front handles itself, for the help.
+    pageActions: computed(() => pageActions.value),
   }
 })

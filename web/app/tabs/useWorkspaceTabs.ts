@@ -2,6 +2,7 @@ import { defineStore } from 'pinia'
 import { computed, reactive, ref } from 'vue'
 import type { RouteLocationNormalized } from 'vue-router'
 import {
+  handOverTab,
   moveTab,
   neighbourIndex,
   onWorkspaceTabsCleared,
@@ -87,6 +88,15 @@ export const useWorkspaceTabsStore = defineStore('workspaceTabs', () => {
     return target
   }
 
+  /** A page that is done (a saved new record) gives its tab to `toFullPath`; its kept page is dropped. */
+  function handOver(fromFullPath: string, toFullPath: string): void {
+    const key = pathOnly(fromFullPath)
+    generations.set(key, (generations.get(key) ?? 0) + 1)
+    dirty.delete(key)
+    pageTitles.delete(key)
+    if (enabled.value) commit(handOverTab(tabs.value, fromFullPath, toFullPath))
+  }
+
   /** Closing asks first when the page has unsaved changes; answers the navigation target of a closed active tab. */
   function requestClose(tab: WorkspaceTab): string | null {
     if (isDirty(tab)) {
@@ -139,6 +149,7 @@ export const useWorkspaceTabsStore = defineStore('workspaceTabs', () => {
     activeIndex,
     pendingClose,
     visit,
+    handOver,
     retitle,
     pageKey,
     setDirty,

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest'
-import { clearWorkspaceTabs, moduleOf, moveTab, neighbourIndex, openTab, pathAfterClosing, readStoredTabs, storeTabs, tabTitle, workspaceTabsEnabled } from './workspaceTabs'
+import { clearWorkspaceTabs, handOverTab, moduleOf, moveTab, neighbourIndex, openTab, pathAfterClosing, readStoredTabs, storeTabs, tabTitle, workspaceTabsEnabled } from './workspaceTabs'
 import type { WorkspaceTab } from './workspaceTabs'
 
 const tab = (path: string, title = path, pinned = false): WorkspaceTab => ({ path, title, pinned })
@@ -112,5 +112,21 @@ describe('storage and switch', () => {
   ])('build %s, device %s → %s', (build, device, expected) => {
     if (device !== null) localStorage.setItem('workspace.tabs', device)
     expect(workspaceTabsEnabled(build)).toBe(expected)
+  })
+})
+
+describe('a saved new record hands its tab over', () => {
+  const tab = (path: string, title = path, pinned = false): WorkspaceTab => ({ path, title, pinned })
+  const list = tab('/sales/orders', 'Orders')
+  const fresh = tab('/sales/orders/create', 'New Order')
+  const other = tab('/purchase/orders', 'Purchase Orders')
+  it.each<[string, WorkspaceTab[], string, string, WorkspaceTab[]]>([
+    ['the record takes the new tab\'s place', [list, fresh, other], '/sales/orders/create', '/sales/orders/41/edit',
+      [list, tab('/sales/orders/41/edit', 'New Order'), other]],
+    ['back to a list that is open already: the new tab closes', [list, fresh, other], '/sales/orders/create', '/sales/orders', [list, other]],
+    ['a query on either side does not matter', [tab('/sales/orders/create?copy_from=3', 'New Order'), other], '/sales/orders/create', '/purchase/orders?page=2', [other]],
+    ['a tab that is not open changes nothing', [list, other], '/sales/orders/create', '/sales/orders/41/edit', [list, other]],
+  ])('%s', (_name, tabs, from, to, expected) => {
+    expect(handOverTab(tabs, from, to)).toEqual(expected)
   })
 })

@@ -118,3 +118,14 @@ export function storeTabs(tabs: readonly WorkspaceTab[]): void {
     // A full or blocked session storage only costs the tabs after a reload.
   }
 }
+
+/**
+ * A saved "New …" page hands its tab over to where it leads (the saved record, or the list): that
+ * tab takes the place of the old one, or, when it is open already, the old one just closes.
+ */
+export function handOverTab(tabs: readonly WorkspaceTab[], fromFullPath: string, toFullPath: string): WorkspaceTab[] {
+  const from = tabs.findIndex((t) => pathOnly(t.path) === pathOnly(fromFullPath))
+  if (from < 0) return [...tabs]
+  if (tabs.some((t) => pathOnly(t.path) === pathOnly(toFullPath))) return tabs.filter((_, i) => i !== from)
+  return tabs.map((t, i) => (i === from ? { ...t, path: toFullPath } : t))
+}

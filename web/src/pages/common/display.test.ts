@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest'
-import { cellText, detailFields, displayDate, displayDateTime, displayTime, rangeText } from './display'
+import { cellText, detailFields, displayDate, displayDateTime, displayTime, pageTotals, rangeText } from './display'
+import type { Column } from '@app/routing/screenTypes'
 
 beforeEach(() => localStorage.clear())
 
@@ -93,5 +94,19 @@ describe('list words', () => {
     [1, 15, 0, '0 of 0'],
   ])('page %i of %i rows out of %i reads %s', (page, perPage, total, expected) => {
     expect(rangeText(page, perPage, total)).toBe(expected)
+  })
+})
+
+describe('the totals row of a register page', () => {
+  const amount: Column = { header: 'Amount', fields: ['bill_amount', 'amount'], kind: 'money' }
+  const party: Column = { header: 'Party', fields: ['customer_name'], kind: 'party' }
+  it.each<[string, Record<string, unknown>[], Column[], Record<string, number> | null]>([
+    ['sums each money column under its first field, whichever field a row carries',
+      [{ bill_amount: 1180 }, { amount: '5000.50' }, { bill_amount: 0.1 }, { bill_amount: 0.2 }], [party, amount], { bill_amount: 6180.8 }],
+    ['an empty page totals nothing', [], [amount], { bill_amount: 0 }],
+    ['a row without a readable amount adds nothing', [{ bill_amount: 'n/a' }, { bill_amount: 10 }], [amount], { bill_amount: 10 }],
+    ['no money column, no totals row', [{ customer_name: 'Asha' }], [party], null],
+  ])('%s', (_name, rows, columns, expected) => {
+    expect(pageTotals(rows, columns)).toEqual(expected)
   })
 })

@@ -134,3 +134,22 @@ export function detailFields(row: Record<string, unknown>): Array<{ label: strin
     .filter(([k, v]) => !HIDDEN_KEYS.has(k) && !k.endsWith('_id') && (v === null || typeof v !== 'object'))
     .map(([k, v]) => ({ label: fieldLabel(k), text: cellText(row, { header: k, fields: [k], kind: kindOf(k, v) }) || '—' }))
 }
+
+/**
+ * The totals of the money columns over the rows shown, keyed by each column's first field, so a table
+ * footer reads them as it reads a row; null when the columns hold no money.
+ */
+export function pageTotals(rows: readonly Record<string, unknown>[], columns: readonly Column[]): Record<string, number> | null {
+  const money = columns.filter((c) => c.kind === 'money')
+  if (!money.length) return null
+  const totals: Record<string, number> = {}
+  for (const c of money) {
+    let sum = 0
+    for (const row of rows) {
+      const n = Number(firstPresent(row, c.fields) ?? 0)
+      if (Number.isFinite(n)) sum += n
+    }
+    totals[c.fields[0]] = Math.round(sum * 100) / 100
+  }
+  return totals
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { createFields, editableFields, requestBody } from './recordFields'
+import { createFields, editableFields, missingFields, requestBody } from './recordFields'
 
 // A sales invoice as the service answers GET sales/invoices/{id}, trimmed to what matters here.
 const INVOICE = {
@@ -83,5 +83,19 @@ describe('the body a generic form sends', () => {
     ],
   ])('%s', (_name, mode, record, values, expected) => {
     expect(requestBody(mode, record, values)).toEqual(expected)
+  })
+})
+
+describe('what keeps a new document from being saved', () => {
+  const receipt = createFields('sales/payment-receipts')
+  const payment = createFields('purchase/bill-payments')
+  it.each<[string, ReturnType<typeof createFields>, Record<string, string | number | null>, Record<string, string>]>([
+    ['a receipt without a customer', receipt, { receipt_date: '2026-11-17', customer_id: null, amount: 5000 }, { customer_id: 'Choose a customer.' }],
+    ['a receipt with neither date nor customer', receipt, { receipt_date: '', amount: 5000 }, { receipt_date: 'Enter the date.', customer_id: 'Choose a customer.' }],
+    ['a bill payment without a vendor', payment, { payment_date: '2026-11-17', vendor_id: null }, { vendor_id: 'Choose a vendor.' }],
+    ['a complete receipt (amount and notes are optional here)', receipt, { receipt_date: '2026-11-17', customer_id: 21, amount: null }, {}],
+    ['a party (nothing required by this form)', createFields('master/parties'), {}, {}],
+  ])('%s', (_name, fields, values, expected) => {
+    expect(missingFields(fields, values)).toEqual(expected)
   })
 })

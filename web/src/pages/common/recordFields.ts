@@ -12,6 +12,8 @@ export interface FormField {
   type: 'text' | 'number' | 'date' | 'select'
   /** For a select: the list its choices come from. */
   options?: OptionList
+  /** The record cannot be saved without it. */
+  required?: boolean
 }
 
 export type FormValue = string | number | null
@@ -55,9 +57,9 @@ export function createFields(resource: string): FormField[] {
   const master = MASTER_FORMS[resource]
   if (master) return [...master]
   const form = DOCUMENT_FORMS[resource] ?? { date: 'date' }
-  const fields: FormField[] = [{ key: form.date, label: 'Date', type: 'date' }]
-  if (form.party === 'customer_id') fields.push({ key: 'customer_id', label: 'Customer', type: 'select', options: 'customers' })
-  if (form.party === 'vendor_id') fields.push({ key: 'vendor_id', label: 'Vendor', type: 'select', options: 'vendors' })
+  const fields: FormField[] = [{ key: form.date, label: 'Date', type: 'date', required: true }]
+  if (form.party === 'customer_id') fields.push({ key: 'customer_id', label: 'Customer', type: 'select', options: 'customers', required: true })
+  if (form.party === 'vendor_id') fields.push({ key: 'vendor_id', label: 'Vendor', type: 'select', options: 'vendors', required: true })
   if (form.number) fields.push({ key: form.number, label: fieldLabel(form.number), type: 'text' })
   if (form.warehouse) fields.push({ key: 'warehouse_id', label: 'Warehouse', type: 'select', options: 'warehouses' })
   if (form.line) {
@@ -140,4 +142,15 @@ export function requestBody(mode: 'create' | 'edit', record: Row | null, values:
     setPath(body, key, value === '' ? null : value)
   }
   return body
+}
+
+/** What keeps a form from being saved: each required field left empty, with its message. */
+export function missingFields(fields: readonly FormField[], values: FormValues): Record<string, string> {
+  const missing: Record<string, string> = {}
+  for (const f of fields) {
+    const v = values[f.key]
+    if (!f.required || (v !== null && v !== undefined && String(v).trim() !== '')) continue
+    missing[f.key] = f.type === 'select' ? `Choose a ${f.label.toLowerCase()}.` : `Enter the ${f.label.toLowerCase()}.`
+  }
+  return missing
 }

@@ -15,7 +15,9 @@ function choices(rows: unknown): Choice[] {
     .map((r) => ({ value: r.id as number, label: String(r.name ?? r.title ?? `#${String(r.id)}`) }))
 }
 
-const LOADERS: Readonly<Record<OptionList, () => Promise<Choice[]>>> = {
+export type OptionLoaders = Readonly<Record<OptionList, () => Promise<Choice[]>>>
+
+const LOADERS: OptionLoaders = {
   customers: () => callEndpoint<Row>('GET sales/invoices/options').then((o) => choices(o.customers)),
   vendors: () => callEndpoint<Row>('GET purchase/invoices/options').then((o) => choices(o.vendors)),
   warehouses: () => callEndpoint<Row>('GET sales/invoices/options').then((o) => choices(o.warehouses)),
@@ -24,19 +26,22 @@ const LOADERS: Readonly<Record<OptionList, () => Promise<Choice[]>>> = {
 }
 
 /** The choices of the select fields of a generic form; a list that fails to load stays empty. */
-export function useFormOptions(wanted: () => readonly OptionList[]) {
+export function useFormOptions(wanted: () => readonly OptionList[], loaders: OptionLoaders = LOADERS) {
   const lists = ref<Partial<Record<OptionList, Choice[]>>>({})
 
+  async function loadOne(name: OptionList): Promise<void> {
+    let list: Choice[]
+    try {
+      list = await loaders[name]()
+    } catch {
+      list = []
+    }
+    // Read the lists only after the await: the others may have arrived meanwhile.
+    lists.value = { ...lists.value, [name]: list }
+  }
+
   async function load(): Promise<void> {
-    await Promise.all(
-      [...new Set(wanted())].map(async (name) => {
-        try {
-          lists.value = { ...lists.value, [name]: await LOADERS[name]() }
-        } catch {
-          lists.value = { ...lists.value, [name]: [] }
-        }
-      }),
-    )
+    await Promise.all([...new Set(wanted())].map(loadOne))
   }
 
   return { lists, load }

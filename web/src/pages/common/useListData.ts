@@ -45,7 +45,11 @@ export interface ListFilters {
 }
 
 /** Server-paged rows with search and date filters; a newer request cancels the one in flight. */
-export function useListData(source: () => Source | { path: GetPath }, fixed: () => Readonly<Record<string, string | number>> = () => ({})) {
+export function useListData(
+  source: () => Source | { path: GetPath },
+  fixed: () => Readonly<Record<string, string | number>> = () => ({}),
+  initial: { filters?: Partial<ListFilters>; sort?: ListSort | null } = {},
+) {
   const route = useRoute()
   const rows = ref<Row[]>([])
   const total = ref(0)
@@ -55,8 +59,8 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
   const error = ref('')
   // The service refused this list to this user; its "New" would be refused too.
   const forbidden = ref(false)
-  const filters = ref<ListFilters>({ search: '', dateFrom: '', dateTo: '' })
-  const sort = ref<ListSort | null>(null)
+  const filters = ref<ListFilters>({ search: '', dateFrom: '', dateTo: '', ...initial.filters })
+  const sort = ref<ListSort | null>(initial.sort ?? null)
   const meta = ref<Row>({})
   let inFlight: AbortController | null = null
   let searchTimer: ReturnType<typeof setTimeout> | null = null

@@ -2,14 +2,16 @@ import { computed, ref } from 'vue'
 import { useRoute, useRouter } from 'vue-router'
 import { normalizeError } from '@shell/apiError'
 import { toast } from '@shell/toasts'
+import { appToday } from '@shell/format'
 import { useReloadOnReconnect } from '@shell/useReloadOnReconnect'
 import { callEndpoint, resourceByName } from '@api/moduleClients'
 import type { Row } from '@api/resourceClient'
-import { createFields, editableFields, requestBody } from './recordFields'
+import { createFields, editableFields, missingFields, requestBody } from './recordFields'
 import type { FormField, FormValues, OptionList } from './recordFields'
 import { useFormOptions } from './useFormOptions'
 import type { RecordScreen } from '@app/routing/screenTypes'
 import { useUnsavedChanges } from '@app/tabs/useUnsavedChanges'
+import { useTabHandOver } from '@app/tabs/useTabHandOver'
 
 /** Loads, shows and saves one record of a generic record screen. */
 export function useRecordForm(screen: () => RecordScreen) {
@@ -21,6 +23,8 @@ export function useRecordForm(screen: () => RecordScreen) {
   const loading = ref(false)
   const saving = ref(false)
   const error = ref('')
+  // Field name → what is wrong with it (empty required fields, the service's 422 answer).
+  const fieldErrors = ref<Record<string, string>>({})
 
   const resource = (): string => {
     const source = screen().source
@@ -33,6 +37,7 @@ export function useRecordForm(screen: () => RecordScreen) {
   const dirty = computed(() => screen().mode !== 'show' && JSON.stringify(values.value) !== initial.value)
   useUnsavedChanges(dirty)
   const reconnect = useReloadOnReconnect(() => load())
+  const handOver = useTabHandOver()
 
   function reset(from: Row | null): void {
     const next: FormValues = {}
@@ -40,8 +45,11 @@ export function useRecordForm(screen: () => RecordScreen) {
       const v = from?.[f.key]
       next[f.key] = typeof v === 'string' || typeof v === 'number' ? v : null
     }
+    // A new document is dated today unless the user says otherwise.
+    if (!from) for (const f of fields.value) if (f.type === 'date' && f.required) next[f.key] = appToday()
     values.value = next
     initial.value = JSON.stringify(next)
+    fieldErrors.value = {}
   }
 
   async function load(): Promise<void> {
@@ -69,9 +77,24 @@ export function useRecordForm(screen: () => RecordScreen) {
     }
   }
 
+  // A saved new record opens in its own editor in the same tab; without one, the list takes the tab.
+  async function leaveNewRecord(saved: Row): Promise<void> {
+    const editRoute = typeof route.name === 'string' ? route.name.replace(/-create$/, '-edit') : ''
+    if (saved.id !== undefined && editRoute !== route.name && router.hasRoute(editRoute)) {
+      await handOver({ name: editRoute, params: { id: String(saved.id) } })
+    } else if (screen().listRoute) {
+      await handOver({ name: screen().listRoute as string })
+    }
+  }
+
   async function save(): Promise<void> {
     const s = screen()
     if (!('resource' in s.source) || s.mode === 'show' || saving.value) return
+    fieldErrors.value = missingFields(fields.value, values.value)
+    if (Object.keys(fieldErrors.value).length) {
+      toast('error', 'Not Saved', Object.values(fieldErrors.value)[0], 5000)
+      return
+    }
     saving.value = true
     try {
       const body = requestBody(s.mode, record.value, values.value)
@@ -81,13 +104,15 @@ export function useRecordForm(screen: () => RecordScreen) {
       reset(s.mode === 'create' ? null : saved)
       initial.value = JSON.stringify(values.value)
       toast('success', 'Saved', 'Your changes were saved.', 3000)
-      if (s.mode === 'create' && s.listRoute) await router.push({ name: s.listRoute })
+      if (s.mode === 'create') await leaveNewRecord(saved)
     } catch (e) {
-      toast('error', 'Not Saved', normalizeError(e).message, 5000)
+      const failure = normalizeError(e)
+      fieldErrors.value = Object.fromEntries(Object.entries(failure.errors ?? {}).map(([k, texts]) => [k, texts[0] ?? '']))
+      toast('error', 'Not Saved', failure.message, 5000)
     } finally {
       saving.value = false
     }
   }
 
-  return { record, values, fields, options: options.lists, dirty, loading, saving, error, load, save }
+  return { record, values, fields, fieldErrors, options: options.lists, dirty, loading, saving, error, load, save }
 }

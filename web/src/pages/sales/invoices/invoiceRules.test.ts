@@ -91,8 +91,8 @@ describe('validation', () => {
 
   it('an invoice date outside the user limits', () => {
     const range = { dateRange: { min: '2026-02-14', max: '2026-03-16' } }
-    expect(validateInvoice({ ...valid(), invoice_date: '2026-02-13' }, range).invoice_date).toBe('Invoice date cannot be before 14-02-2026')
-    expect(validateInvoice({ ...valid(), invoice_date: '2026-03-17' }, range).invoice_date).toBe('Invoice date cannot be after 16-03-2026')
+    expect(validateInvoice({ ...valid(), invoice_date: '2026-02-13' }, range).invoice_date).toBe('Invoice date cannot be before 14/02/2026')
+    expect(validateInvoice({ ...valid(), invoice_date: '2026-03-17' }, range).invoice_date).toBe('Invoice date cannot be after 16/03/2026')
     expect(validateInvoice({ ...valid(), invoice_date: '2026-02-14' }, range)).toEqual({})
   })
 })
@@ -137,7 +137,7 @@ describe('texts', () => {
   })
 
   it('open order label', () => {
-    expect(orderLabel({ id: 42, order_date: '2026-12-01', bill_amount: 123456.5, grand_total: null })).toBe('Order #42 · 01-12-2026 · ₹1,23,456.50')
+    expect(orderLabel({ id: 42, order_date: '2026-12-01', bill_amount: 123456.5, grand_total: null })).toBe('Order #42 · 01/12/2026 · ₹1,23,456.50')
   })
 
   it.each<[number, number | null, { label: string; amount: number } | null]>([

@@ -25,6 +25,7 @@ import type { FieldErrors } from './invoiceRules'
 import type { SalesOrder, SavedInvoice } from './invoiceSchemas'
 import type { InvoiceOptionsState } from './useInvoiceOptions'
 import { useItemLookup } from './useItemLookup'
+import { useTabHandOver } from '@app/tabs/useTabHandOver'
 
 export const WALK_IN = 'walk-in' as const
 export type CustomerChoice = number | typeof WALK_IN | null
@@ -348,9 +349,11 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     return invoiceBody(form.value, { totals: totals.value, net: net.value, canDiscount: canDiscount.value, salesOrderId: salesOrderId.value, copiedFromId: copiedFromId.value })
   }
 
+  // The list takes this form's tab, so no finished form is left behind in one.
+  const handOver = useTabHandOver()
   async function leaveForList(): Promise<void> {
     dirty.value = false
-    await router.push({ name: LIST_ROUTE })
+    await handOver({ name: LIST_ROUTE })
   }
 
   async function attempt(action: SaveAction, kind: WriteKind, run: (key: string) => Promise<void>, failTitle: string, fallback: string): Promise<void> {

@@ -64,7 +64,13 @@ export function useInvoiceOptions() {
     ])
   }
 
+  /** The inventory setting may have been changed in Settings while this form sat in a background tab. */
+  async function reloadStockSetting(): Promise<void> {
+    allowNegativeStock.value = await loadAllowNegativeStock().catch(() => allowNegativeStock.value)
+  }
+
   return {
+    reloadStockSetting,
     paymentMethods, options, items, itemById, methodById, firstWarehouseId, salesSettings, allowNegativeStock, loading, error,
     taxEnabled: computed(() => business.taxEnabled),
     businessStateCode: computed(() => business.stateCode),
