@@ -155,15 +155,26 @@ describe('parties, payments and ledgers in the browser', () => {
     await page.waitForURL((url) => url.pathname === '/sales/payment-receipts')
     expect(await api('GET', `sales/payment-receipts/customers/${customer.id}/outstanding-invoices`)).toEqual([])
 
+    // Opened again, the receipt shows its share; raised to 1,200, the extra 200 stays on account.
+    const saved = ((await api('GET', `sales/payment-receipts?party_id=${customer.id}`)).data as Json[])[0]
+    await page.goto(`${origin}/sales/payment-receipts/${saved.id}/edit`)
+    await expect.poll(() => receipt.getByTestId(`pay-share-${invoiceNumber}`).locator('input').inputValue(), { timeout: 10_000 }).toBe('1,000.00')
+    await typeNumber(page.locator('#pay-amount'), '1200')
+    await expect.poll(() => receipt.getByTestId('pay-sums').innerText()).toMatch(/Allocated: Rs 1,000\.00\s+On account: Rs 200\.00/)
+    await receipt.getByTestId('pay-save').click()
+    await page.waitForURL((url) => url.pathname === '/sales/payment-receipts')
+    const edited = await api('GET', `sales/payment-receipts/${saved.id}`)
+    expect([edited.receipt_number, edited.amount, edited.allocated_amount, edited.unallocated_amount]).toEqual([saved.receipt_number, 1200, 1000, 200])
+
     // Supplier: opening 500 Cr; the bill takes it to 1,500 Cr; the payment of 600 to 900 Cr.
     expect(await ledgerShown(page, origin, supplierName)).toEqual({
       opening: 'Rs 500.00 Cr', closing: 'Rs 900.00 Cr',
       rows: [['Purchase Bill', billNumber, 'Rs 1,500.00 Cr'], ['Payment', expect.stringMatching(/^PAY\//), 'Rs 900.00 Cr']],
     })
-    // Customer: the invoice makes 1,000 Dr; the receipt settles it.
+    // Customer: the invoice makes 1,000 Dr; the receipt of 1,200 leaves 200 to their credit.
     expect(await ledgerShown(page, origin, customerName)).toEqual({
-      opening: 'Rs 0.00', closing: 'Rs 0.00',
-      rows: [['Sales Invoice', invoiceNumber, 'Rs 1,000.00 Dr'], ['Receipt', expect.stringMatching(/^RCPT\//), 'Rs 0.00']],
+      opening: 'Rs 0.00', closing: 'Rs 200.00 Cr',
+      rows: [['Sales Invoice', invoiceNumber, 'Rs 1,000.00 Dr'], ['Receipt', saved.receipt_number, 'Rs 200.00 Cr']],
     })
   })
 })
