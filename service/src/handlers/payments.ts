@@ -119,16 +119,15 @@ function compose(db: Db, t: number, kind: Kind, body: JsonObject, number: string
   } as JsonObject;
 }
 
-/** Moves each allocated share onto (sign 1) or off (sign -1) its document, and the total off or onto the party's balance. */
+/**
+ * Moves each allocated share onto (sign 1) or off (sign -1) its document. The party's running
+ * balance is the ledger's to work out (invoices do not move a stored one either).
+ */
 function apply(db: Db, t: number, kind: Kind, record: JsonObject, sign: 1 | -1): void {
   for (const a of (record.allocations ?? []) as JsonObject[]) {
     const doc = findDoc(db, t, kind.documents, Number(a.invoice_id));
     if (doc) updateDoc(db, t, kind.documents, Number(doc.id), withAllocated(doc, sign * paise(a.amount)));
   }
-  const party = findDoc(db, t, 'master/parties', Number(record[kind.partyField]));
-  // A customer's receipt lowers what they owe us (Dr); a payment lowers what we owe a supplier (Cr).
-  const towardsZero = kind === RECEIPTS ? -1 : 1;
-  if (party) updateDoc(db, t, 'master/parties', Number(party.id), { balance: rupees(paise(party.balance) + towardsZero * sign * paise(record.amount)) });
 }
 
 export function registerPayments(router: Router, db: Db): void {
