@@ -1,7 +1,7 @@
 import type { Db } from '../store/db.js';
 import type { Router } from '../http/router.js';
 import { ok, tenantOf, type JsonObject, type RequestContext } from '../http/context.js';
-import { HttpError, invalid } from '../http/errors.js';
+import { invalid } from '../http/errors.js';
 import { allDocs, findDoc, getDoc, insertDoc, softDelete, updateDoc } from '../store/docs.js';
 import { nextNumber } from '../invoices/numbering.js';
 import { optionalRef } from './refs.js';
@@ -137,8 +137,9 @@ export function registerPayments(router: Router, db: Db): void {
       .add('GET', `${kind.resource}/${kind.parties}/:n/outstanding-invoices`, (ctx) => {
         const t = tenantOf(ctx);
         const party = getDoc(db, t, 'master/parties', id(ctx));
-        const editing = Number(ctx.query.get('exclude_id')) > 0 ? findDoc(db, t, kind.resource, Number(ctx.query.get('exclude_id'))) : null;
-        if (editing && Number(editing[kind.partyField]) !== Number(party.id)) throw new HttpError(422, 'That record is of another party.');
+        const excluded = Number(ctx.query.get('exclude_id')) > 0 ? findDoc(db, t, kind.resource, Number(ctx.query.get('exclude_id'))) : null;
+        // A record being moved to another party holds nothing of this one's.
+        const editing = excluded && Number(excluded[kind.partyField]) === Number(party.id) ? excluded : null;
         return ok(openDocuments(db, t, kind, Number(party.id), editing));
       })
       .add('POST', kind.resource, (ctx) => {
