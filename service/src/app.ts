@@ -16,6 +16,7 @@ import { registerPurchaseInvoices } from './handlers/purchase-invoices.js';
 import { registerPos } from './handlers/pos.js';
 import { registerStock } from './handlers/stock.js';
 import { registerMasters } from './handlers/masters.js';
+import { registerPayments } from './handlers/payments.js';
 import { registerGeneric } from './handlers/generic.js';
 import { registerSettings } from './handlers/settings.js';
 import { seedAll, type SeedSize } from './seed/index.js';
@@ -58,6 +59,7 @@ function buildRouter(db: Db, settings: SettingsStore): Router {
   registerPos(router, db, settings);
   registerStock(router, db);
   registerMasters(router, db);
+  registerPayments(router, db);
   registerSettings(router, db, settings);
   registerGeneric(router, db, settings);
   return router;

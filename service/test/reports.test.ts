@@ -57,6 +57,15 @@ describe('reports from a small fixture', () => {
     assert.deepEqual(vendor.rows.map((e) => [e.type, e.debit, e.credit, e.balance]), [['Purchase Bill', 0, 59000, -59000], ['Debit Note', 1000, 0, -58000]]);
   });
 
+  it('starts a supplier\'s ledger from an opening balance in credit and runs through bills, notes and payments', () => {
+    const docs = { ...DOCS, billPayments: [{ payment_date: '2026-04-04', payment_number: 'PAY-1', vendor_id: 4, amount: 9000, status: 'ACTIVE' }] };
+    const r = partyLedger({ id: 4, name: 'Supplier', opening_balance: 250, opening_balance_type: 'Cr' }, docs, ...APRIL);
+    // 250 Cr = -250; bill 59,000 Cr: -59,250; debit note 1,000 Dr: -58,250; payment 9,000 Dr: -49,250.
+    assert.equal(r.extra?.opening_balance, -250);
+    assert.deepEqual(r.rows.map((e) => [e.type, e.number, e.balance]), [['Purchase Bill', 'SUP-77', -59250], ['Debit Note', 'DN-1', -58250], ['Payment', 'PAY-1', -49250]]);
+    assert.deepEqual(r.totals, { debit: 10000, credit: 59000, balance: -49250 });
+  });
+
   it('works out profit and loss', () => {
     const r = profitAndLoss(DOCS, ...APRIL);
     assert.deepEqual(r.rows.map((x) => [x.head, x.amount]), [

@@ -327,9 +327,9 @@ describe.skipIf(skipReason !== null)('offline sync (desktop mode)', { timeout: L
     await f.page.locator('.p-paginator-page', { hasText: /^2$/ }).click()
     await expect.poll(() => rowsTable(f.page).getByText(String(invoice.invoice_number)).count()).toBe(0)
 
-    // One record through the generic record screen.
+    // One record through the party form.
     await navigate(f.page, `/master/parties/${party.id}/edit`)
-    await expect.poll(() => f.page.locator('#field-name').inputValue()).toBe(party.name)
+    await expect.poll(() => f.page.locator('#party-name').inputValue()).toBe(party.name)
     await badge(f.page).getByText('Offline · local data').waitFor()
 
     // The invoice and the bill open in their forms as they did online.

@@ -110,3 +110,17 @@ export const headerStatusComponent = shallowRef<Component | null>(null)
 export function provideHeaderStatus(component: Component | null): void {
   headerStatusComponent.value = component
 }
+
+// --- The party form: "New Party" (F6) opens it where the parties feature provides one.
+let partyFormOpener: (() => void) | null = null
+
+export function providePartyForm(open: (() => void) | null): void {
+  partyFormOpener = open
+}
+
+/** Opens the party form; false when no feature provides one. */
+export function openPartyForm(): boolean {
+  if (!partyFormOpener) return false
+  partyFormOpener()
+  return true
+}

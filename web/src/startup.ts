@@ -8,7 +8,7 @@ import { MerovaPreset } from './theme'
 import AppShell from '@shell/AppShell.vue'
 import { createAppRouter } from '@app/routing/router'
 import { useSessionStore } from '@shell/session'
-import { providePalette, provideHeaderStatus, provideResourceReads, registerLocalSessionParticipant, registerSessionResetHook, registerShellMountTask, registerShellOverlay } from '@shell/extensionPoints'
+import { providePalette, providePartyForm, provideHeaderStatus, provideResourceReads, registerLocalSessionParticipant, registerSessionResetHook, registerShellMountTask, registerShellOverlay } from '@shell/extensionPoints'
 import PrintPreviewDialog from '@print/PrintPreviewDialog.vue'
 import { useReceiptPrinter } from '@print/receiptPrinter'
 import { installPrintTestHooks } from '@print/printTestHooks'
@@ -20,6 +20,8 @@ import { useBusinessSettingsStore } from '@app/frame/businessSettings'
 import CommandPaletteLauncher from '@app/shortcuts/CommandPaletteLauncher.vue'
 import { useShortcutsStore } from '@app/shortcuts/useShortcutsStore'
 import { exposeOutboxForTests, wireSalesOutbox } from '@offline/outbox/salesOutboxWiring'
+import PartyFormDrawer from '@pages/master/parties/components/PartyFormDrawer.vue'
+import { usePartyDrawer } from '@pages/master/parties/usePartyDrawer'
 
 // The composition root: every feature is wired to the shell's extension points here, and only here.
 let wired = false
@@ -37,6 +39,10 @@ export function wireFeatures(pinia: Pinia): void {
   registerShellMountTask((router) => useShortcutsStore(pinia).install(router))
   registerSessionResetHook(() => useShortcutsStore(pinia).forgetOverrides())
   providePalette(CommandPaletteLauncher)
+
+  // The party form drawer beside every page: F6 "New Party" and the documents' party boxes open it.
+  registerShellOverlay(PartyFormDrawer)
+  providePartyForm(() => void usePartyDrawer(pinia).open())
 
   // Offline reading and the background sync (desktop host only; in a browser the reads stay network-only).
   provideResourceReads(cachedReads)

@@ -10,7 +10,7 @@ import { printReply } from './printing.js';
 import { withParty } from './party-documents.js';
 
 const READ_ONLY = new Set(['id', 'created_at', 'updated_at', 'deleted_at']);
-const writable = (body: JsonObject): JsonObject => Object.fromEntries(Object.entries(body).filter(([k]) => !READ_ONLY.has(k))) as JsonObject;
+export const writable = (body: JsonObject): JsonObject => Object.fromEntries(Object.entries(body).filter(([k]) => !READ_ONLY.has(k))) as JsonObject;
 
 /** Option lists any document screen may need. */
 export function commonOptions(db: Db, t: number): JsonObject {

@@ -5,7 +5,9 @@ import { HttpError, invalid } from '../http/errors.js';
 import { allDocs, findDoc, getDoc, insertDoc, updateDoc } from '../store/docs.js';
 import { setStock } from '../store/stock.js';
 import { nameOptions, partyOptions, warehouseOptions } from './refs.js';
-import { STATES } from '../seed/names.js';
+import { GST_STATES } from '../parties/gst-states.js';
+import { composeParty } from '../parties/party.js';
+import { writable } from './generic.js';
 
 const ITEMS = 'master/items';
 const PARTIES = 'master/parties';
@@ -155,10 +157,11 @@ export function registerMasters(router: Router, db: Db): void {
       if (rows.length > 0 && rows.filter((r) => r.is_preferred === true).length !== 1) throw invalid({ vendors: ['Mark exactly one vendor as preferred.'] });
       return ok(updateDoc(db, tenantOf(ctx), ITEMS, Number(ctx.params[0]), { vendors: rows }).vendors);
     })
-    .add('POST', PARTIES, (ctx) => {
-      if (!str(ctx.body.name)) throw invalid({ name: ['Name is required.'] });
-      const isVendor = ctx.body.is_vendor === true;
-      return ok(insertDoc(db, tenantOf(ctx), PARTIES, { is_customer: !isVendor, is_active: true, balance: 0, ...ctx.body }), 201);
+    .add('POST', PARTIES, (ctx) => ok(insertDoc(db, tenantOf(ctx), PARTIES, composeParty(null, writable(ctx.body))), 201))
+    .add('PUT', `${PARTIES}/:n`, (ctx) => {
+      const t = tenantOf(ctx);
+      const old = getDoc(db, t, PARTIES, Number(ctx.params[0]));
+      return ok(updateDoc(db, t, PARTIES, Number(old.id), composeParty(old, writable(ctx.body))));
     })
     .add('GET', `${PARTIES}/options`, (ctx) => {
       const t = tenantOf(ctx);
@@ -180,5 +183,5 @@ export function registerMasters(router: Router, db: Db): void {
       const p = getDoc(db, tenantOf(ctx), PARTIES, Number(ctx.params[0]));
       return ok({ party_id: p.id, balance: p.balance ?? 0, credit_limit: p.credit_limit ?? null });
     })
-    .add('GET', 'reference/indian-states', () => ok(STATES.map(([code, name]) => ({ code, name }))));
+    .add('GET', 'reference/indian-states', () => ok(GST_STATES.map(([code, name]) => ({ code, name }))));
 }

@@ -87,13 +87,13 @@ function partyEntries(partyId: number, docs: PartyDocuments): Entry[] {
 }
 
 /**
- * One party's ledger between two dates: the opening balance (the party's own opening balance plus
+ * One party's ledger between two dates: the opening balance (the party's own opening balance, Dr or Cr, plus
  * every entry before the first day), each entry with the running balance, and the closing balance.
  * Balances are positive when the party owes us (Dr) and negative when we owe them (Cr).
  */
 export function partyLedger(party: JsonObject, docs: PartyDocuments, from?: string | null, to?: string | null): Report<JsonObject> {
   const entries = partyEntries(Number(party.id), docs);
-  let balance = num(party.opening_balance);
+  let balance = num(party.opening_balance) * (party.opening_balance_type === 'Cr' ? -1 : 1);
   for (const e of entries) if (from && e.date < from) balance += e.debit - e.credit;
   const opening = round2(balance);
   let debit = 0;

@@ -5,6 +5,7 @@ import { seedStamp } from '../store/clock.js';
 import { Rng, ean13 } from './random.js';
 import { BRANDS, CATEGORIES, FIRST_NAMES, HOME_STATE, LAST_NAMES, SHOP_PREFIX, SHOP_WORDS, SIZES, STATES } from './names.js';
 import { round2 } from '../totals.js';
+import { gstinCheckChar } from '../parties/gstin.js';
 
 export interface SeededMasters {
   items: JsonObject[];
@@ -89,9 +90,12 @@ export function seedMasters(db: Db, tenantId: number, rng: Rng, startDay: string
     const name = isVendor || rng.chance(0.3) ? `${rng.pick(SHOP_PREFIX)} ${rng.pick(SHOP_WORDS)} ${i + 1}` : `${person} ${i + 1}`;
     const hasGst = isVendor || rng.chance(0.3);
     const category = !isVendor && rng.chance(0.2) ? wholesale : retail;
+    const phone = `9${rng.digits(9)}`;
+    // The random draws stay as they were; the last character becomes the true check character.
+    const drawn = hasGst ? `${code}AAAC${rng.digits(4)}${String.fromCharCode(65 + rng.int(0, 25))}1Z${rng.int(1, 9)}` : null;
     const party = put('master/parties', {
-      name, contact_person: person, phone: `9${rng.digits(9)}`, email: `party${i + 1}@example.test`,
-      gstin: hasGst ? `${code}AAAC${rng.digits(4)}${String.fromCharCode(65 + rng.int(0, 25))}1Z${rng.int(1, 9)}` : null,
+      name, contact_person: person, phone, email: `party${i + 1}@example.test`,
+      gstin: drawn ? drawn.slice(0, 14) + gstinCheckChar(drawn.slice(0, 14)) : null,
       state_code: i % 23 === 22 ? null : code, state: i % 23 === 22 ? null : state,
       is_customer: !isVendor || i % 10 === 0, is_vendor: isVendor, is_active: i % 31 !== 30,
       price_category_id: category.id, price_category_name: category.name,

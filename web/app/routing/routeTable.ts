@@ -110,7 +110,7 @@ export const businessRoutes: BusinessRoute[] = [
   route({ path: 'master/units', title: 'Units' }),
   route({ path: 'master/taxes', title: 'Taxes' }),
   route({ path: 'master/parties', title: 'Parties' }),
-  // Until the party form lands, the generic record screen creates and edits parties.
+  // The parties list's "New" and row links open the party form in a tab (F6 opens it as a drawer).
   route({ path: 'master/parties/create', title: 'New Party', permission: 'parties.create' }),
   route({ path: 'master/parties/:id/edit', title: 'Edit Party', permission: 'parties.edit' }),
   route({ path: 'master/warehouses', title: 'Warehouses' }),

@@ -139,8 +139,6 @@ export const screens: Record<string, ScreenSpec> = {
     createRoute: 'master-parties-create',
     editRoute: 'master-parties-edit',
   },
-  'master-parties-create': { kind: 'record', source: { resource: 'master/parties' }, mode: 'create', listRoute: 'master-parties' },
-  'master-parties-edit': { kind: 'record', source: { resource: 'master/parties' }, mode: 'edit', listRoute: 'master-parties' },
   'master-warehouses': master('master/warehouses', [col('Name', 'name'), col('Code', 'code'), col('Address', 'address'), col('Active', 'is_active', 'flag')]),
   'master-variant-attributes': master('master/variant-attributes'),
   'inventory-items': master('master/items', [

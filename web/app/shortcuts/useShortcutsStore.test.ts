@@ -4,6 +4,7 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import type { Router } from 'vue-router'
 import { apiClient } from '@shell/apiClient'
 import { useSessionStore } from '@shell/session'
+import { providePartyForm } from '@shell/extensionPoints'
 import { SHORTCUT_OVERRIDES_KEY } from '@shell/storageKeys'
 import { installFakeBridge } from '@shell/testing/fakeBridge'
 import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
@@ -114,6 +115,19 @@ describe('key presses in the desktop host', () => {
     expect(router.currentRoute.value.name).toBe(routeName)
     expect(shortcuts.paletteVisible).toBe(paletteShown)
     expect(e.defaultPrevented).toBe(suppressed)
+  })
+
+  it('F6 opens the party drawer where one is provided, also while typing', async () => {
+    signIn(ALL)
+    let opened = 0
+    providePartyForm(() => opened++)
+    try {
+      const e = press(document.getElementById('field')!, 'F6', {})
+      await settle(router)
+      expect([opened, router.currentRoute.value.name, e.defaultPrevented]).toEqual([1, 'settings-profile', true])
+    } finally {
+      providePartyForm(null)
+    }
   })
 
   it('lists in the palette only the actions the user may run', () => {

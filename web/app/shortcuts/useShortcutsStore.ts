@@ -3,6 +3,7 @@ import { defineStore } from 'pinia'
 import type { Router } from 'vue-router'
 import { authApi } from '@api/moduleClients'
 import { isDesktopHost } from '@shell/bridge'
+import { openPartyForm } from '@shell/extensionPoints'
 import { useSessionStore } from '@shell/session'
 import { SHORTCUT_OVERRIDES_KEY } from '@shell/storageKeys'
 import {
@@ -19,7 +20,7 @@ import {
 import type { Overrides, ShortcutAction } from './keymap'
 import { registerShortcut, typingTarget } from './shortcuts'
 
-/** Where "New Party" goes while there is no party form drawer to open: the parties list. */
+/** Where "New Party" goes when no party form drawer is provided: the parties list. */
 export const PARTY_FORM_FALLBACK_ROUTE = 'master-parties'
 
 function readStored(): Overrides {
@@ -150,6 +151,7 @@ export const useShortcutsStore = defineStore('shortcuts', () => {
       target.run()
       return
     }
+    if (target.kind === 'party-form' && openPartyForm()) return
     const name = target.kind === 'route' ? target.name : PARTY_FORM_FALLBACK_ROUTE
     void router?.push({ name }).catch(() => {})
   }

@@ -2,6 +2,7 @@ import { inventoryApi, masterApi, purchaseApi } from '@api/moduleClients'
 import { asPaginator } from '@api/resourceClient'
 import type { Row } from '@api/resourceClient'
 import { storedAnswer } from '@offline/storedAnswer'
+import { usePartyDrawer } from '@pages/master/parties/usePartyDrawer'
 import { isRecord } from '@shell/isRecord'
 import { itemOptionsSchema } from '@pages/common/documents/documentSchemas'
 import type { TaxRecord, UnitRecord } from '@pages/common/documents/documentSchemas'
@@ -54,7 +55,8 @@ export const purchaseBillClient = {
   search: async (text: string): Promise<Row[]> => (await purchaseApi.resource<Row>('purchase/invoices').list({ search: text, per_page: 30 })).data,
   create: (body: Record<string, unknown>, key: string): Promise<Row> => purchaseApi.resource<Row>('purchase/invoices').create(body, key),
   update: (id: number, body: Record<string, unknown>, key: string): Promise<Row> => purchaseApi.resource<Row>('purchase/invoices').update(id, body, key),
-  createSupplier: (name: string): Promise<Row> => masterApi.resource<Row>('master/parties').create({ name, is_vendor: true, is_customer: false }),
+  /** A typed supplier name that matches nobody opens the party form with it; the saved party, or null. */
+  createSupplier: (name: string): Promise<Row | null> => usePartyDrawer().open({ name, type: 'supplier' }),
 }
 
 export type PurchaseBillClient = typeof purchaseBillClient

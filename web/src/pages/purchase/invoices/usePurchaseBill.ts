@@ -84,6 +84,8 @@ export function usePurchaseBill(client: PurchaseBillClient) {
 
   async function createSupplier(name: string): Promise<void> {
     const row = await client.createSupplier(name)
+    // Given up, or saved as a customer only: the bill keeps its supplier.
+    if (!row || row.is_vendor !== true) return
     options.value.suppliers = [...options.value.suppliers, { id: Number(row.id), name: String(row.name ?? name), state_code: (row.state_code as string | null) ?? null }]
     await chooseSupplier(Number(row.id))
   }

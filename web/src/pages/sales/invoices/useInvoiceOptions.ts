@@ -2,6 +2,7 @@ import { computed, ref, shallowRef } from 'vue'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
 import { buildItemOption } from '@pages/common/documents/itemOptions'
 import type { ItemOption } from '@pages/common/documents/itemOptions'
+import { partyOptionSchema } from '@pages/common/documents/documentSchemas'
 import type { ItemRecord, PaymentMethod, TaxRecord, UnitRecord } from '@pages/common/documents/documentSchemas'
 import { loadAllowNegativeStock, loadInvoiceOptions, loadItems, loadPaymentMethods, loadSalesSettings } from './invoiceApi'
 import type { InvoiceOptions, SalesSettings } from './invoiceSchemas'
@@ -43,6 +44,16 @@ export function useInvoiceOptions() {
     return option
   }
 
+  /** A customer just made in the party form joins the list; answers its id, or null for a record that is not a customer. */
+  function adoptCustomer(record: Record<string, unknown>): number | null {
+    const parsed = partyOptionSchema.safeParse(record)
+    if (!parsed.success || record.is_customer !== true) return null
+    if (!options.value.customers.some((c) => c.id === parsed.data.id)) {
+      options.value = { ...options.value, customers: [...options.value.customers, parsed.data] }
+    }
+    return parsed.data.id
+  }
+
   // The three lists load together; settings are read once per page and fall back to their defaults.
   async function load(): Promise<void> {
     loading.value = true
@@ -74,7 +85,7 @@ export function useInvoiceOptions() {
     paymentMethods, options, items, itemById, methodById, firstWarehouseId, salesSettings, allowNegativeStock, loading, error,
     taxEnabled: computed(() => business.taxEnabled),
     businessStateCode: computed(() => business.stateCode),
-    load, reloadItems, adoptItem,
+    load, reloadItems, adoptItem, adoptCustomer,
   }
 }
 
