@@ -54,6 +54,8 @@ const bytes = (buf) => [...buf];
 // Two raw queues whose device is a file, printed through a pass-through
 // filter so the bytes land unchanged; the Devanagari one is the default.
 const queues = { counter: 'WineCounter', kitchen: 'रसोई-Kitchen' };
+// Device files have ASCII names: a device URI takes no raw UTF-8.
+const deviceOf = { [queues.counter]: 'counter.out', [queues.kitchen]: 'kitchen.out' };
 function makeQueues() {
   const base = path.join(cupsDir, 'out', `wine-${process.pid}`);
   fs.mkdirSync(base, { recursive: true, mode: 0o755 });
@@ -77,7 +79,7 @@ function makeQueues() {
     ].join('\n'),
   );
   for (const q of Object.values(queues)) {
-    execFileSync('lpadmin', ['-p', q, '-E', '-v', `file://${path.join(base, q)}`, '-P', ppd]);
+    execFileSync('lpadmin', ['-p', q, '-E', '-v', `file://${path.join(base, deviceOf[q])}`, '-P', ppd]);
   }
   execFileSync('lpadmin', ['-d', queues.kitchen]);
   return base;
@@ -114,8 +116,8 @@ test('printers: the CUPS queues are listed with the default, and a raw job arriv
   assert.equal(value(printedKitchen), null);
   assert.equal(unknown.err, 'Could not open printer "No-Such-Printer".');
   assert.equal(empty.err, 'Nothing to print (empty payload).');
-  assert.deepEqual(await deviceContent(path.join(base, queues.counter), payload.length), payload);
-  assert.deepEqual(await deviceContent(path.join(base, queues.kitchen), 3), Buffer.from([0x1b, 0x40, 0x41]));
+  assert.deepEqual(await deviceContent(path.join(base, deviceOf[queues.counter]), payload.length), payload);
+  assert.deepEqual(await deviceContent(path.join(base, deviceOf[queues.kitchen]), 3), Buffer.from([0x1b, 0x40, 0x41]));
   const jobs = execFileSync('lpstat', ['-W', 'completed', '-o', queues.counter, '-l'], { encoding: 'utf8' });
   assert.match(jobs, new RegExp(queues.counter));
 });
