@@ -2,6 +2,7 @@ import type { Db } from '../store/db.js';
 import type { Router } from '../http/router.js';
 import { ok, tenantOf, type JsonObject, type RequestContext } from '../http/context.js';
 import { HttpError, notFound } from '../http/errors.js';
+import { findAnswer } from '../http/idempotency.js';
 import type { SettingsStore } from '../store/settings.js';
 import { allDocs, findDoc, getDoc, insertDoc, listDocs, purgeDoc, softDelete, updateDoc } from '../store/docs.js';
 import { composeSalesInvoice, bookSale, unbookSale } from '../invoices/sales.js';
@@ -92,6 +93,14 @@ export function registerPos(router: Router, db: Db, settings: SettingsStore): vo
     .add('GET', 'sales/pos-invoices/drafts', (ctx) => {
       const { page } = listDocs(db, tenantOf(ctx), DRAFTS, ctx.query, { defaultPerPage: 50 });
       return ok({ ...page, data: page.data.map(draftView) });
+    })
+    // Whether a sale sent under this key was booked: a device whose upload got no answer asks
+    // before it throws its own copy away.
+    .add('GET', 'sales/pos-invoices/by-key/:s', (ctx) => {
+      const stored = findAnswer(db, tenantOf(ctx), ctx.params[0], 'POST', 'sales/pos-invoices');
+      if (!stored) return ok({ booked: false, invoice_id: null, draft_id: null });
+      const data = (JSON.parse(stored.body) as { data?: JsonObject }).data ?? {};
+      return ok({ booked: true, invoice_id: data.invoice_id ?? null, draft_id: data.draft_id ?? null });
     })
     .add('GET', 'sales/pos-invoices', (ctx) => {
       const { page } = listDocs(db, tenantOf(ctx), INVOICES, ctx.query, { defaultOrder: 'doc_date DESC, id DESC', extraWhere: ["json_extract(body, '$.is_pos') = 1"] });

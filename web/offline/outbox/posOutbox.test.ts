@@ -8,8 +8,9 @@ import { installFakeBridge, removeBridge } from '@shell/testing/fakeBridge'
 import type { BridgeCall } from '@shell/testing/fakeBridge'
 import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
 import type { Handler, LoopbackServer, SeenRequest } from '@shell/testing/loopbackServer'
-import { setSaleUploader, usePosOutbox } from './posOutbox'
-import { uploadPosSale } from './salesOutboxWiring'
+import { POS_OUTBOX_SENT_KEY } from '@shell/storageKeys'
+import { setSaleBookingLookup, setSaleUploader, usePosOutbox } from './posOutbox'
+import { lookUpPosSaleBooking, uploadPosSale } from './salesOutboxWiring'
 import { signInAgainst } from '@shell/testing/signedInClient'
 
 const TENANT = 7
@@ -23,6 +24,7 @@ beforeAll(async () => {
     return handleSale(req, res)
   })
   setSaleUploader(uploadPosSale)
+  setSaleBookingLookup(lookUpPosSaleBooking)
 })
 afterAll(() => server.close())
 
@@ -380,5 +382,49 @@ describe('capture and queue operations', () => {
     await openSession([], { sale_list: () => [sale(1, 'synced')] })
     expect(await usePosOutbox().retry(sale(1))).toBe('ok')
     expect(uploads()).toEqual([])
+  })
+})
+
+describe('before a queued sale is deleted', () => {
+  const BY_KEY = '/api/sales/pos-invoices/by-key/key-1'
+  beforeEach(() => localStorage.removeItem(POS_OUTBOX_SENT_KEY))
+
+  it.each<[string, Answer, Answer | null, string, Record<string, unknown>]>([
+    ['booked as an invoice', { status: 200, body: { data: { booked: true, invoice_id: 'INV-7', draft_id: null } } }, null, 'pending', { kind: 'booked', invoiceId: 'INV-7', draftId: null }],
+    ['booked as a draft', { status: 200, body: { data: { booked: true, invoice_id: null, draft_id: 12 } } }, null, 'pending', { kind: 'booked', invoiceId: null, draftId: 12 }],
+    ['not booked, though an upload went out', { status: 200, body: { data: { booked: false, invoice_id: null, draft_id: null } } }, 'drop', 'pending', { kind: 'not-booked' }],
+    ['no answer, never sent', 'drop', null, 'pending', { kind: 'never-sent' }],
+    ['an answer that says neither, never sent', { status: 200, body: { data: {} } }, null, 'pending', { kind: 'never-sent' }],
+    ['no answer after an upload whose answer was lost', 'drop', 'drop', 'pending', { kind: 'unknown' }],
+    ['no answer for a sale the server refused', { status: 500, body: { message: 'Server error.' } }, null, 'failed', { kind: 'unknown' }],
+  ])('%s', async (_label, byKey, upload, status, expected) => {
+    handleSale = (req, res) => {
+      const answer = req.path === BY_KEY ? byKey : upload
+      if (answer === 'drop' || answer === null) res.socket?.destroy()
+      else sendJson(res, answer.status, answer.body ?? {})
+    }
+    await openSession([sale(1, status)])
+    const outbox = usePosOutbox()
+    if (upload !== null) await outbox.drain()
+    const check = await outbox.deleteCheck(sale(1, status) as Parameters<typeof outbox.deleteCheck>[0])
+    expect(check).toMatchObject(expected)
+    if (check.kind === 'unknown') expect(check.reason).toMatch(/\S/)
+    expect(server.seen.filter((r) => r.path === BY_KEY).map((r) => r.method)).toEqual(['GET'])
+  })
+
+  it('the mark of a sent sale goes once it is synced or deleted', async () => {
+    handleSale = (_req, res) => void res.socket?.destroy()
+    await openSession([sale(1), sale(2)], { sale_list: () => [sale(1), sale(2)], sale_delete: () => null })
+    const outbox = usePosOutbox()
+    await outbox.drain()
+    expect(JSON.parse(localStorage.getItem(POS_OUTBOX_SENT_KEY) ?? '[]')).toEqual([sale(1).localId])
+    handleSale = (_req, res) => sendJson(res, 201, { data: { invoice_id: 'INV-1' } })
+    await outbox.retry(sale(1))
+    expect(localStorage.getItem(POS_OUTBOX_SENT_KEY)).toBeNull()
+    handleSale = (_req, res) => void res.socket?.destroy()
+    await outbox.retry(sale(2))
+    expect(JSON.parse(localStorage.getItem(POS_OUTBOX_SENT_KEY) ?? '[]')).toEqual([sale(2).localId])
+    await outbox.deleteSale(sale(2).localId)
+    expect(localStorage.getItem(POS_OUTBOX_SENT_KEY)).toBeNull()
   })
 })

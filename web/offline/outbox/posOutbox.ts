@@ -3,6 +3,7 @@ import { computed, ref, watch } from 'vue'
 import { bridgeErrorText } from '@shell/bridge'
 import { useConnectionStore } from '@shell/connection'
 import { localSessionTenant } from '@shell/localSession'
+import { isRecord } from '@shell/isRecord'
 import { offlineStore } from '@shell/offlineStore'
 import { POS_SYNC_PAUSED_KEY } from '@shell/storageKeys'
 import { storedTenantId } from '@shell/tenant'
@@ -17,7 +18,17 @@ import {
   toCounts,
   toOutboxEntries,
 } from './outboxRules'
-import type { OutboxCounts, OutboxEntry, OutboxPayload, OutboxStatus, SaleUploader, UploadOutcome } from './outboxTypes'
+import type {
+  DeleteCheck,
+  OutboxCounts,
+  OutboxEntry,
+  OutboxPayload,
+  OutboxStatus,
+  SaleBookingLookup,
+  SaleUploader,
+  UploadOutcome,
+} from './outboxTypes'
+import { forgetSent, markSent, wasSent } from './sentSales'
 
 function readPausedFlag(): boolean {
   try {
@@ -31,10 +42,16 @@ function readPausedFlag(): boolean {
 const pausedAtLoad = readPausedFlag()
 
 let uploader: SaleUploader | null = null
+let bookingLookup: SaleBookingLookup | null = null
 
 /** Wires the REST upload of one sale; until then a drain uploads nothing and keeps every sale. */
 export function setSaleUploader(next: SaleUploader | null): void {
   uploader = next
+}
+
+/** Wires the REST question whether a sale was booked under its key; until then nobody can tell. */
+export function setSaleBookingLookup(next: SaleBookingLookup | null): void {
+  bookingLookup = next
 }
 
 /** Host failures arrive as bare text; callers get an Error whose message is that text. */
@@ -44,6 +61,11 @@ async function host<T>(call: Promise<T>): Promise<T> {
   } catch (error) {
     throw error instanceof Error ? error : new Error(bridgeErrorText(error))
   }
+}
+
+function errorMessage(error: unknown): string | null {
+  const message = isRecord(error) || error instanceof Error ? (error as { message?: unknown }).message : error
+  return typeof message === 'string' && message.trim() !== '' ? message : null
 }
 
 export type SalePayloadBuilder = (reference: string) => OutboxPayload | Promise<OutboxPayload>
@@ -104,6 +126,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     // The REST client signs requests as the stored user; a sale must never go up under another business.
     if (uploader === null || storedTenantId() !== tenant) return 'stop'
     let data: unknown
+    markSent(sale.localId)
     try {
       data = await uploader(invoice, sale.idempotencyKey)
     } catch (error) {
@@ -120,6 +143,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
       console.warn('Sales outbox could not record an upload:', bridgeErrorText(error))
       return 'stop'
     }
+    forgetSent(sale.localId)
     return 'ok'
   }
 
@@ -145,11 +169,14 @@ export const usePosOutbox = defineStore('posOutbox', () => {
   }
 
   /** `idempotencyKey`: the key of an online attempt of the same sale that got no answer, when there was one. */
-  async function enqueue(build: SalePayloadBuilder, idempotencyKey: string = randomUuid()): Promise<{ localId: string; reference: string }> {
+  async function enqueue(build: SalePayloadBuilder, sentKey?: string): Promise<{ localId: string; reference: string }> {
     const tenant = activeTenant()
+    const idempotencyKey = sentKey ?? randomUuid()
     const localId = randomUuid()
     const reference = provisionalReference(localId)
     const payload = await build(reference)
+    // A key handed over from an online attempt that got no answer was sent already.
+    if (sentKey !== undefined) markSent(localId)
     await host(offlineStore.saleEnqueue(tenant, localId, idempotencyKey, payload))
     await refreshCounts()
     return { localId, reference }
@@ -192,10 +219,30 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     }
   }
 
+  /**
+   * Whether the server booked a queued sale, asked before it is deleted: an upload whose answer was
+   * lost may have been booked, and deleting the device copy then leaves the server's invoice.
+   */
+  async function deleteCheck(sale: Pick<OutboxEntry, 'localId' | 'idempotencyKey' | 'status'>): Promise<DeleteCheck> {
+    let reason = 'the server is not reachable'
+    // The REST client asks as the stored user; another business's answer says nothing about this sale.
+    if (bookingLookup !== null && storedTenantId() === localSessionTenant()) {
+      try {
+        const booking = await bookingLookup(sale.idempotencyKey)
+        return booking.booked ? { kind: 'booked', invoiceId: booking.invoiceId, draftId: booking.draftId } : { kind: 'not-booked' }
+      } catch (error) {
+        reason = errorMessage(error) ?? reason
+      }
+    }
+    if (sale.status === 'pending' && !wasSent(sale.localId)) return { kind: 'never-sent' }
+    return { kind: 'unknown', reason }
+  }
+
   async function deleteSale(localId: string): Promise<void> {
     const tenant = activeTenant()
     try {
       await exclusive(() => host(offlineStore.saleDelete(tenant, localId)))
+      forgetSent(localId)
     } finally {
       await refreshCounts()
     }
@@ -247,6 +294,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     syncedSales,
     retry,
     updateSale,
+    deleteCheck,
     deleteSale,
     setPaused,
     refreshCounts,
