@@ -55,6 +55,8 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
   const error = ref('')
   // The service refused this list to this user; its "New" would be refused too.
   const forbidden = ref(false)
+  // The rows are the copy saved on this device (the desktop app's store), not the server's list.
+  const saved = ref(false)
   const filters = ref<ListFilters>({ search: '', dateFrom: '', dateTo: '' })
   const sort = ref<ListSort | null>(null)
   const meta = ref<Row>({})
@@ -86,6 +88,7 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
       rows.value = answer.page.data
       total.value = answer.page.total
       meta.value = answer.meta
+      saved.value = answer.page.saved === true
       forbidden.value = false
       reconnect.loaded()
     } catch (e) {
@@ -93,6 +96,7 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
       rows.value = []
       total.value = 0
       meta.value = {}
+      saved.value = false
       const failure = normalizeError(e)
       error.value = failure.message
       forbidden.value = failure.status === 403
@@ -139,5 +143,5 @@ export function useListData(source: () => Source | { path: GetPath }, fixed: () 
     if (searchTimer) clearTimeout(searchTimer)
   })
 
-  return { rows, total, page, perPage, loading, error, forbidden, filters, sort, meta, load, setPage, setSort, queryParams }
+  return { rows, total, page, perPage, loading, error, forbidden, saved, filters, sort, meta, load, setPage, setSort, queryParams }
 }
