@@ -9,6 +9,24 @@ export function provisionalReference(localId: string): string {
   return `OFF-${localId.slice(0, 6).toUpperCase()}`
 }
 
+/** The reference a queued sale was printed with: its slip's, else the one its local id gives. */
+export function referenceOf(entry: Pick<OutboxEntry, 'localId' | 'payload'>): string {
+  const kept = entry.payload?.slip.reference
+  return typeof kept === 'string' && kept !== '' ? kept : provisionalReference(entry.localId)
+}
+
+/**
+ * A local id whose reference no sale in `held` has: six hex characters collide about three times
+ * in 10,000 sales, and two slips with one reference cannot be told apart at Day Close.
+ */
+export function freshLocalId(held: ReadonlySet<string>, makeId: () => string, attempts = 1000): string {
+  for (let i = 0; i < attempts; i++) {
+    const localId = makeId()
+    if (!held.has(provisionalReference(localId))) return localId
+  }
+  throw new Error('Could not make a new offline reference')
+}
+
 /** A random version-4 UUID; the fallback covers pages that are not a secure context. */
 export function randomUuid(): string {
   if (typeof crypto.randomUUID === 'function') return crypto.randomUUID()

@@ -341,11 +341,31 @@ describe('capture and queue operations', () => {
     expect(reference).toMatch(/^OFF-[0-9A-F]{6}$/)
     expect(reference).toBe(`OFF-${localId.slice(0, 6).toUpperCase()}`)
     expect(seen).toEqual([reference])
-    expect(calls.map((c) => c.cmd)).toEqual(['sale_enqueue', 'sale_counts'])
-    const args = calls[0].args as Record<string, unknown>
+    expect(calls.map((c) => c.cmd)).toEqual(['sale_list', 'sale_enqueue', 'sale_counts'])
+    const args = calls[1].args as Record<string, unknown>
     expect(args).toEqual({ tenantId: TENANT, localId, idempotencyKey: expect.any(String), payload: { invoice: { draft: true }, slip: { reference } } })
     expect(args.idempotencyKey).not.toBe(localId)
     expect(outbox.counts).toEqual({ pending: 1, failed: 0 })
+  })
+
+  it('a reference the outbox already holds, synced or not, is not given again', async () => {
+    const held = { ...sale(1, 'synced'), localId: '3f2a9c00-0000-4000-8000-000000000000', payload: { invoice: {}, slip: { reference: 'OFF-3F2A9C' } } }
+    const calls = await openSession([], { sale_list: () => [held] })
+    const made = [
+      'key00000-0000-4000-8000-000000000000',
+      '3f2a9cff-0000-4000-8000-000000000000',
+      'abcdef12-3456-4789-8abc-def012345678',
+      'key00001-0000-4000-8000-000000000000',
+      'abcdef34-0000-4000-8000-000000000000',
+      '0a1b2c3d-4e5f-4a6b-8c7d-8e9fa0b1c2d3',
+    ]
+    vi.spyOn(crypto, 'randomUUID').mockImplementation(() => made.shift() as ReturnType<typeof crypto.randomUUID>)
+    const outbox = usePosOutbox()
+    const build = (ref: string) => ({ invoice: {}, slip: { reference: ref } })
+    expect((await outbox.enqueue(build)).reference).toBe('OFF-ABCDEF')
+    // The second capture of the session knows the first one's reference without asking again.
+    expect((await outbox.enqueue(build)).reference).toBe('OFF-0A1B2C')
+    expect(calls.filter((c) => c.cmd === 'sale_list').map((c) => c.args)).toEqual([{ tenantId: TENANT, statuses: ['pending', 'failed', 'synced'] }])
   })
 
   it('a store refusal reaches the caller as an Error with the host text', async () => {

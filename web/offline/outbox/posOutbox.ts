@@ -11,10 +11,12 @@ import {
   SALE_NOT_SYNCED_MESSAGE,
   STORE_NOT_ACTIVE_MESSAGE,
   classifyUploadFailure,
+  freshLocalId,
   invoiceIdOf,
   invoiceOf,
   provisionalReference,
   randomUuid,
+  referenceOf,
   toCounts,
   toOutboxEntries,
 } from './outboxRules'
@@ -82,6 +84,8 @@ export const usePosOutbox = defineStore('posOutbox', () => {
   // Uploads, edits and deletions run one at a time: an edit or delete made while a drain is
   // uploading that very sale would otherwise be lost or end up on the server anyway.
   let tail: Promise<unknown> = Promise.resolve()
+  // The references of every sale the outbox holds, read once per session and kept up to date by enqueue.
+  let references: { tenant: number; epoch: number; held: Set<string> } | null = null
 
   function exclusive<T>(task: () => Promise<T>): Promise<T> {
     const run = tail.then(task, task)
@@ -168,12 +172,22 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     }
   }
 
+  async function heldReferences(tenant: number): Promise<Set<string>> {
+    if (references?.tenant !== tenant || references.epoch !== epoch) {
+      const all = toOutboxEntries(await host(offlineStore.saleList(tenant, ['pending', 'failed', 'synced'])))
+      references = { tenant, epoch, held: new Set(all.map(referenceOf)) }
+    }
+    return references.held
+  }
+
   /** `idempotencyKey`: the key of an online attempt of the same sale that got no answer, when there was one. */
   async function enqueue(build: SalePayloadBuilder, sentKey?: string): Promise<{ localId: string; reference: string }> {
     const tenant = activeTenant()
     const idempotencyKey = sentKey ?? randomUuid()
-    const localId = randomUuid()
+    const held = await heldReferences(tenant)
+    const localId = freshLocalId(held, randomUuid)
     const reference = provisionalReference(localId)
+    held.add(reference)
     const payload = await build(reference)
     // A key handed over from an online attempt that got no answer was sent already.
     if (sentKey !== undefined) markSent(localId)
