@@ -183,4 +183,24 @@ describe('sales outbox (desktop mode)', () => {
     const list = await api('GET', 'sales/pos-invoices?per_page=100&sort_by=id&sort_order=desc')
     expect((list.data as Array<{ narration: string | null }>).filter((i) => i.narration === marker)).toHaveLength(1)
   })
+
+  it('Day Close opened offline says the drafts could not be loaded, and its queue follows the drain', { timeout: 120_000 }, async () => {
+    const marker = `outbox-dayclose-${Date.now()}`
+    await dropConnections(origin)
+    await page.evaluate(() => window.dispatchEvent(new Event('offline')))
+    const captured = [await capture(marker), await capture(marker)]
+    await page.goto(`${origin}/pos/day-close`)
+    const queued = page.getByTestId('day-close-queued')
+    for (const sale of captured) await queued.locator('tr', { hasText: sale.reference }).waitFor()
+    await expect.poll(() => page.getByTestId('day-close-drafts-empty').innerText()).toContain('Could not load drafts')
+    expect(await page.getByText('Everything is invoiced.').count()).toBe(0)
+
+    // The page stays open while the connection returns and the outbox drains.
+    await bringApiUp(origin)
+    await page.evaluate(() => window.dispatchEvent(new Event('online')))
+    await expect.poll(counts, { timeout: 30_000 }).toEqual({ pending: 0, failed: 0 })
+    await expect.poll(() => queued.count()).toBe(0)
+    const synced = page.getByTestId('day-close-synced')
+    for (const sale of captured) await synced.locator('tr', { hasText: sale.reference }).waitFor()
+  })
 })

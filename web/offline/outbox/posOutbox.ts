@@ -76,6 +76,8 @@ export const usePosOutbox = defineStore('posOutbox', () => {
   const paused = ref(pausedAtLoad)
   const counts = ref<OutboxCounts>({ pending: 0, failed: 0 })
   const draining = ref(false)
+  // Bumped whenever a sale is added, uploaded, marked, edited or deleted, so lists of it refresh.
+  const changes = ref(0)
   // Set while the local session runs, so that screens opened before it started can load then.
   const active = ref(false)
   let statusWatcherInstalled = false
@@ -125,6 +127,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     const invoice = invoiceOf(sale.payload)
     if (invoice === null) {
       await host(offlineStore.saleMarkFailed(tenant, sale.localId, SALE_NOT_SYNCED_MESSAGE))
+      changes.value += 1
       return 'failed'
     }
     // The REST client signs requests as the stored user; a sale must never go up under another business.
@@ -137,6 +140,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
       const failure = classifyUploadFailure(error)
       if (failure.outcome === 'stop') return 'stop'
       await host(offlineStore.saleMarkFailed(tenant, sale.localId, failure.message))
+      changes.value += 1
       return 'failed'
     }
     try {
@@ -148,6 +152,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
       return 'stop'
     }
     forgetSent(sale.localId)
+    changes.value += 1
     return 'ok'
   }
 
@@ -192,6 +197,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     // A key handed over from an online attempt that got no answer was sent already.
     if (sentKey !== undefined) markSent(localId)
     await host(offlineStore.saleEnqueue(tenant, localId, idempotencyKey, payload))
+    changes.value += 1
     await refreshCounts()
     return { localId, reference }
   }
@@ -228,6 +234,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     try {
       // The idempotency key stays: an earlier upload may have reached the server unanswered.
       await exclusive(() => host(offlineStore.saleUpdate(tenant, localId, payload)))
+      changes.value += 1
     } finally {
       await refreshCounts()
     }
@@ -257,6 +264,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     try {
       await exclusive(() => host(offlineStore.saleDelete(tenant, localId)))
       forgetSent(localId)
+      changes.value += 1
     } finally {
       await refreshCounts()
     }
@@ -302,6 +310,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     counts: computed(() => counts.value),
     draining: computed(() => draining.value),
     active: computed(() => active.value),
+    changes: computed(() => changes.value),
     enqueue,
     drain,
     list,

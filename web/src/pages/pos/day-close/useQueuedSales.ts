@@ -85,9 +85,10 @@ export function useQueuedSales() {
     }
   }
 
-  // The page may open before the desktop local session has unlocked the store.
+  // The page may open before the desktop local session has unlocked the store, and stays open
+  // while drains upload what it lists.
   watch(
-    () => outbox.active,
+    () => [outbox.active, outbox.changes],
     () => void load(),
   )
 
