@@ -151,6 +151,9 @@ describe('REST contract', () => {
     const draftKey = crypto.randomUUID();
     const draft = await api.call('POST', 'sales/pos-invoices', { body: { ...body, draft: true }, headers: { 'Idempotency-Key': draftKey } });
     assert.deepEqual(await byKey(draftKey), { booked: true, invoice_id: null, draft_id: draft.body.data.draft_id });
+    // Once Day Close converts the draft, its key leads to the invoice it became.
+    const converted = await api.call('POST', `sales/pos-invoices/${draft.body.data.draft_id}/convert`);
+    assert.deepEqual(await byKey(draftKey), { booked: true, invoice_id: converted.body.data.invoice_id, draft_id: draft.body.data.draft_id });
 
     // A refused request is not remembered: the corrected sale goes through under the same key.
     const retryKey = crypto.randomUUID();

@@ -44,7 +44,7 @@ describe('synced offline sales', () => {
     expect(formatCaptured(createdAt)).toBe(expected)
   })
 
-  it('matches each slip to its invoice number, with the fallbacks', () => {
+  it('matches each slip to its invoice number, newest first, with the fallbacks', () => {
     const sale = (payload: OutboxEntry['payload'], serverInvoiceId: string | null): OutboxEntry => ({
       localId: 'l',
       idempotencyKey: 'k',
@@ -60,9 +60,9 @@ describe('synced offline sales', () => {
       sale(null, null),
     ])
     expect(rows.map(({ sn, slip, invoiceNo, party, total }) => [sn, slip, invoiceNo, party, total])).toEqual([
-      [1, 'OFF-3F2A9C', 'POS/26-27/0042', 'Asha Stores', 'Rs 12,34,567.50'],
+      [1, '—', '—', 'Walk-in', 'Rs 0.00'],
       [2, '—', '—', 'Walk-in', 'Rs 0.00'],
-      [3, '—', '—', 'Walk-in', 'Rs 0.00'],
+      [3, 'OFF-3F2A9C', 'POS/26-27/0042', 'Asha Stores', 'Rs 12,34,567.50'],
     ])
   })
 })

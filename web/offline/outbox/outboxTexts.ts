@@ -78,9 +78,12 @@ export interface SyncedSaleRow {
   captured: string
 }
 
-/** Rows of "Synced offline sales": each offline slip beside the invoice number it became. */
+/**
+ * Rows of "Synced offline sales": each offline slip beside the invoice number it became, newest
+ * first (the store lists oldest first), so today's slips are on the first page.
+ */
 export function syncedSaleRows(sales: OutboxEntry[]): SyncedSaleRow[] {
-  return sales.map((sale, i) => {
+  return [...sales].reverse().map((sale, i) => {
     const slip = sale.payload?.slip ?? {}
     const party = typeof slip.partyName === 'string' ? slip.partyName.trim() : ''
     return {

@@ -11,6 +11,7 @@ import type { Handler, LoopbackServer, SeenRequest } from '@shell/testing/loopba
 import { POS_OUTBOX_SENT_KEY } from '@shell/storageKeys'
 import { setSaleBookingLookup, setSaleUploader, usePosOutbox } from './posOutbox'
 import { lookUpPosSaleBooking, uploadPosSale } from './salesOutboxWiring'
+import type { OutboxEntry } from './outboxTypes'
 import { signInAgainst } from '@shell/testing/signedInClient'
 
 const TENANT = 7
@@ -446,5 +447,23 @@ describe('before a queued sale is deleted', () => {
     expect(JSON.parse(localStorage.getItem(POS_OUTBOX_SENT_KEY) ?? '[]')).toEqual([sale(2).localId])
     await outbox.deleteSale(sale(2).localId)
     expect(localStorage.getItem(POS_OUTBOX_SENT_KEY)).toBeNull()
+  })
+})
+
+describe('synced invoice-later sales', () => {
+  it('learn the invoice their draft became once it is converted', async () => {
+    const draft = (n: number, invoice: string | null = null): OutboxEntry => ({ ...sale(n), status: 'synced', serverInvoiceId: invoice })
+    handleSale = (req, res) => {
+      if (req.path === '/api/sales/pos-invoices/by-key/key-1') return sendJson(res, 200, { data: { booked: true, invoice_id: 'POS/26-27/0042', draft_id: 5 } })
+      if (req.path === '/api/sales/pos-invoices/by-key/key-2') return sendJson(res, 200, { data: { booked: true, invoice_id: null, draft_id: 6 } })
+      return void res.socket?.destroy()
+    }
+    const calls = await openSession([])
+    const outbox = usePosOutbox()
+    const before = outbox.changes
+    await outbox.recordConvertedDrafts([draft(1), draft(2), draft(3), draft(4, 'INV-4')])
+    expect(marks(calls)).toEqual([{ cmd: 'sale_mark_synced', tenantId: TENANT, localId: sale(1).localId, serverInvoiceId: 'POS/26-27/0042' }])
+    expect(server.seen.map((r) => r.path).sort()).toEqual(['/api/sales/pos-invoices/by-key/key-1', '/api/sales/pos-invoices/by-key/key-2', '/api/sales/pos-invoices/by-key/key-3'])
+    expect(outbox.changes).toBe(before + 1)
   })
 })

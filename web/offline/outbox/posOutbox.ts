@@ -259,6 +259,26 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     return { kind: 'unknown', reason }
   }
 
+  /** Synced invoice-later sales whose draft the server has since turned into an invoice get its number. */
+  async function recordConvertedDrafts(sales: readonly OutboxEntry[]): Promise<void> {
+    const tenant = localSessionTenant()
+    const lookup = bookingLookup
+    if (tenant === null || lookup === null || storedTenantId() !== tenant) return
+    const drafts = sales.filter((s) => s.status === 'synced' && s.serverInvoiceId === null)
+    const answers = await Promise.allSettled(drafts.map((s) => lookup(s.idempotencyKey)))
+    let recorded = 0
+    for (const [i, answer] of answers.entries()) {
+      if (answer.status !== 'fulfilled' || !answer.value.booked || answer.value.invoiceId === null) continue
+      try {
+        await host(offlineStore.saleMarkSynced(tenant, drafts[i].localId, answer.value.invoiceId))
+        recorded += 1
+      } catch (error) {
+        console.warn('Sales outbox could not record an invoice number:', bridgeErrorText(error))
+      }
+    }
+    if (recorded > 0) changes.value += 1
+  }
+
   async function deleteSale(localId: string): Promise<void> {
     const tenant = activeTenant()
     try {
@@ -319,6 +339,7 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     updateSale,
     deleteCheck,
     deleteSale,
+    recordConvertedDrafts,
     setPaused,
     refreshCounts,
     start,

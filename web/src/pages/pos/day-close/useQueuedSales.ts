@@ -26,6 +26,8 @@ export function useQueuedSales() {
       const [q, s] = await Promise.all([outbox.list(), outbox.syncedSales()])
       queued.value = q
       synced.value = s
+      // A draft converted since it was uploaded shows the invoice it became (the list reloads).
+      void outbox.recordConvertedDrafts(s)
     } catch (error) {
       showToast({ severity: 'error', summary: 'Could not load queued sales', detail: errorText(error, 'The local store did not answer.'), life: 5000 })
     }
