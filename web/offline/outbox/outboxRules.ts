@@ -3,6 +3,8 @@ import type { OutboxCounts, OutboxEntry, OutboxPayload } from './outboxTypes'
 
 export const SALE_NOT_SYNCED_MESSAGE = 'Sale could not be synced'
 export const STORE_NOT_ACTIVE_MESSAGE = 'Local store is not active'
+export const SALE_MAY_BE_STORED_MESSAGE =
+  'The local store stopped answering while saving the sale, so it may have been saved. Check Day Close before ringing it again.'
 
 /** "OFF-" and the first six characters of the local id, upper-cased. */
 export function provisionalReference(localId: string): string {

@@ -378,6 +378,31 @@ describe('capture and queue operations', () => {
     await expect(usePosOutbox().enqueue(() => sale(1).payload)).rejects.toThrow('Local store is locked.')
   })
 
+  it.each<[string, () => unknown, string | null]>([
+    ['stored before the answer was lost: the capture stands', () => [{ ...sale(1), localId: 'stored' }], null],
+    ['not stored: the host text', () => [], 'Connection to the local store was lost.'],
+    [
+      'the store cannot tell',
+      () => {
+        throw new Error('Local store is locked.')
+      },
+      'The local store stopped answering while saving the sale, so it may have been saved. Check Day Close before ringing it again.',
+    ],
+  ])('a capture whose answer failed: %s', async (_label, listed, failure) => {
+    let references = true
+    await openSession([], {
+      sale_enqueue: () => {
+        throw new Error('Connection to the local store was lost.')
+      },
+      // The first listing reads the references; the next looks for the sale.
+      sale_list: () => (references ? ((references = false), []) : listed()),
+    })
+    vi.spyOn(crypto, 'randomUUID').mockReturnValue('stored' as ReturnType<typeof crypto.randomUUID>)
+    const capture = usePosOutbox().enqueue((ref) => ({ invoice: {}, slip: { reference: ref } }))
+    if (failure === null) await expect(capture).resolves.toEqual({ localId: 'stored', reference: 'OFF-STORED' })
+    else await expect(capture).rejects.toThrow(failure)
+  })
+
   it('list defaults to pending and failed; syncedSales asks for synced only', async () => {
     const calls = await openSession([], { sale_list: () => [sale(1, 'synced')] })
     const outbox = usePosOutbox()

@@ -8,6 +8,7 @@ import { offlineStore } from '@shell/offlineStore'
 import { POS_SYNC_PAUSED_KEY } from '@shell/storageKeys'
 import { storedTenantId } from '@shell/tenant'
 import {
+  SALE_MAY_BE_STORED_MESSAGE,
   SALE_NOT_SYNCED_MESSAGE,
   STORE_NOT_ACTIVE_MESSAGE,
   classifyUploadFailure,
@@ -177,6 +178,16 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     }
   }
 
+  /** Whether the outbox holds the sale; fails with a text that says so when the store cannot tell. */
+  async function isStored(tenant: number, localId: string): Promise<boolean> {
+    try {
+      const all = toOutboxEntries(await host(offlineStore.saleList(tenant, ['pending', 'failed', 'synced'])))
+      return all.some((s) => s.localId === localId)
+    } catch {
+      throw new Error(SALE_MAY_BE_STORED_MESSAGE)
+    }
+  }
+
   async function heldReferences(tenant: number): Promise<Set<string>> {
     if (references?.tenant !== tenant || references.epoch !== epoch) {
       const all = toOutboxEntries(await host(offlineStore.saleList(tenant, ['pending', 'failed', 'synced'])))
@@ -196,7 +207,13 @@ export const usePosOutbox = defineStore('posOutbox', () => {
     const payload = await build(reference)
     // A key handed over from an online attempt that got no answer was sent already.
     if (sentKey !== undefined) markSent(localId)
-    await host(offlineStore.saleEnqueue(tenant, localId, idempotencyKey, payload))
+    try {
+      await host(offlineStore.saleEnqueue(tenant, localId, idempotencyKey, payload))
+    } catch (error) {
+      // The host may have stored the sale and lost only its answer (it stopped mid-call): a cashier
+      // told it failed would ring it again, so look it up before saying so.
+      if (!(await isStored(tenant, localId))) throw error
+    }
     changes.value += 1
     await refreshCounts()
     return { localId, reference }
