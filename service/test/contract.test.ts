@@ -144,12 +144,25 @@ describe('REST contract', () => {
     const other = await api.call('POST', 'sales/pos-invoices', { body, headers: { 'Idempotency-Key': crypto.randomUUID() } });
     assert.notEqual(other.body.data.invoice_id, answers[0].body.data.invoice_id);
 
+    // A device that lost the answer asks whether its key was booked.
+    const byKey = async (k: string) => (await api.get(`sales/pos-invoices/by-key/${encodeURIComponent(k)}`)).body.data;
+    assert.deepEqual(await byKey(key), { booked: true, invoice_id: answers[0].body.data.invoice_id, draft_id: null });
+    assert.deepEqual(await byKey(crypto.randomUUID()), { booked: false, invoice_id: null, draft_id: null });
+    const draftKey = crypto.randomUUID();
+    const draft = await api.call('POST', 'sales/pos-invoices', { body: { ...body, draft: true }, headers: { 'Idempotency-Key': draftKey } });
+    assert.deepEqual(await byKey(draftKey), { booked: true, invoice_id: null, draft_id: draft.body.data.draft_id });
+    // Once Day Close converts the draft, its key leads to the invoice it became.
+    const converted = await api.call('POST', `sales/pos-invoices/${draft.body.data.draft_id}/convert`);
+    assert.deepEqual(await byKey(draftKey), { booked: true, invoice_id: converted.body.data.invoice_id, draft_id: draft.body.data.draft_id });
+
     // A refused request is not remembered: the corrected sale goes through under the same key.
     const retryKey = crypto.randomUUID();
     const refused = await api.call('POST', 'sales/pos-invoices', { body: { ...body, items: [] }, headers: { 'Idempotency-Key': retryKey } });
     assert.equal(refused.status, 422);
+    assert.equal((await byKey(retryKey)).booked, false);
     const fixed = await api.call('POST', 'sales/pos-invoices', { body, headers: { 'Idempotency-Key': retryKey } });
     assert.equal(fixed.status, 201);
+    assert.equal((await byKey(retryKey)).invoice_id, fixed.body.data.invoice_id);
   });
 
   it('expires access tokens so 401 → refresh → retry works, and rotates the refresh token', async () => {

@@ -31,7 +31,7 @@ describe('fault injection', () => {
   });
 
   it('refuses statuses and counts it cannot inject', async () => {
-    assert.equal((await control(service, 'POST', 'faults', { status: 500 })).status, 422);
+    assert.equal((await control(service, 'POST', 'faults', { status: 418 })).status, 422);
     assert.equal((await control(service, 'POST', 'faults', { status: 503, count: 0 })).status, 422);
   });
 

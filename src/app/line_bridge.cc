@@ -51,16 +51,14 @@ class Writer {
 };
 
 void serve_line(const Dispatcher& dispatcher, std::string& line, const std::shared_ptr<Writer>& writer) {
-  const Status prepared = prepare_call_text(line);
-  // The reader and the freeing of what it built loop rather than recurse, so
-  // even a refused call can be read for its id. It stops at a NUL byte.
-  Json call = Json::parse(line, nullptr, false);
-  const Json id = call.is_discarded() ? Json() : call_id(call);
-  if (!prepared) return writer->reply(id, fail(prepared.error()));
-  if (call.is_discarded() || !call.is_object()) return writer->reply(nullptr, fail("line is not a JSON object"));
+  CallRead read = read_call(line);
+  if (!read.checked) return writer->reply(read.id, fail(read.checked.error()));
+  Json& call = read.call;
+  if (!call.is_object()) return writer->reply(nullptr, fail("line is not a JSON object"));
   if (call.contains("id") && call["id"].is_structured()) {
     return writer->reply(nullptr, fail("call id is not a number or a text"));
   }
+  const Json& id = read.id;
   auto cmd = call.find("cmd");
   if (cmd == call.end() || !cmd->is_string()) return writer->reply(id, fail("call has no `cmd` text"));
   const std::string name = cmd->get<std::string>();

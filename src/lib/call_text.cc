@@ -1,5 +1,6 @@
 #include "lib/call_text.h"
 
+#include "lib/json_scan.h"
 #include "lib/utf8.h"
 #include "lib/wipe.h"
 
@@ -52,7 +53,9 @@ std::size_t mend_unicode_escape(std::string& s, std::size_t at) {
 Status prepare_call_text(std::string& text) {
   if (text.find('\0') != std::string::npos) return fail("call text holds a NUL byte");
   if (!utf8::is_valid(text)) text = utf8::sanitize(text);
-  int depth = 0;
+  if (nests_deeper_than(text, kMaxCallDepth)) {
+    return fail("call is nested deeper than " + std::to_string(kMaxCallDepth) + " levels");
+  }
   bool in_string = false;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -66,12 +69,6 @@ Status prepare_call_text(std::string& text) {
       }
     } else if (c == '"') {
       in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxCallDepth) {
-        return fail("call is nested deeper than " + std::to_string(kMaxCallDepth) + " levels");
-      }
-    } else if (c == ']' || c == '}') {
-      --depth;
     }
     ++i;
   }
@@ -91,11 +88,18 @@ void wipe_text_members(Json& value) {
   }
 }
 
-Json call_id(const Json& call) {
-  if (!call.is_object()) return Json();
-  auto it = call.find("id");
-  if (it == call.end() || it->is_structured()) return Json();
-  return *it;
+CallRead read_call(std::string& text) {
+  CallRead read;
+  read.checked = prepare_call_text(text);
+  if (!read.checked) {
+    read.id = scalar_member(text, "id");
+    return read;
+  }
+  read.call = Json::parse(text, nullptr, false);
+  if (!read.call.is_object()) return read;
+  auto it = read.call.find("id");
+  if (it != read.call.end() && !it->is_structured()) read.id = *it;
+  return read;
 }
 
 }  // namespace merova

@@ -3,7 +3,8 @@
 //
 // JSON values are copied and written recursively, one stack frame per
 // nesting level, so a call nested deep enough would overflow the stack; the
-// scan here is a loop and refuses such calls first. It also mends what a
+// scan here is a loop and refuses such calls first, and a refused call is
+// never built: only its id is looked for. It also mends what a
 // page's JSON writer produces but the reader refuses (a lone UTF-16
 // surrogate escape, which `JSON.stringify` writes for a broken emoji), so
 // the call still reaches its command and settles.
@@ -33,8 +34,15 @@ Status prepare_call_text(std::string& text);
 // copy of a passphrase or token outlives the call.
 void wipe_text_members(Json& value);
 
-// The member "id" of `call` when `call` is an object and that member is a
-// scalar (safe to copy and write); null otherwise.
-Json call_id(const Json& call);
+// One call as read from its text.
+struct CallRead {
+  Json call = Json(Json::value_t::discarded);  // discarded when refused or not JSON
+  Json id;                                     // the call's "id" when a scalar, else null
+  Status checked = ok_status();                // why the text was refused
+};
+
+// Prepares `text` (prepare_call_text) and reads it. A refused call is not
+// built, only scanned for its id, so the refusal still reaches its caller.
+CallRead read_call(std::string& text);
 
 }  // namespace merova

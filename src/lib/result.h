@@ -7,6 +7,8 @@
 // thread-safe beyond ordinary value semantics.
 #pragma once
 
+#include "lib/json_members.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -17,7 +19,7 @@ namespace merova {
 
 // Objects keep their members in the order they were built or read: several
 // command results have a declared member order.
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::basic_json<JsonMembers>;
 
 struct Error {
   std::string text;

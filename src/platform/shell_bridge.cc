@@ -54,27 +54,16 @@ std::string envelope(const Json& id, const Outcome& outcome) {
   return reply_text({{"id", id}, {"ok", outcome.ok()}}, {.ok = "value", .err = "error"}, outcome);
 }
 
-// The message as JSON, and whether its raw text passed the call checks.
-struct PageMessage {
-  Json json;
-  Status checked = ok_status();
-};
-
-PageMessage parse_message(JSCValue* message) {
+CallRead parse_message(JSCValue* message) {
   if (!jsc_value_is_string(message)) return {};
   char* raw = jsc_value_to_string(message);
   std::string text = raw != nullptr ? raw : "";
   // The text may hold a passphrase or a token.
   if (raw != nullptr) wipe_bytes(raw, text.size());
   g_free(raw);
-  PageMessage out;
-  out.checked = prepare_call_text(text);
-  // The reader loops rather than recursing, so even a refused call is read
-  // for its id.
-  Json parsed = Json::parse(text, nullptr, false);
+  CallRead read = read_call(text);
   wipe_bytes(text.data(), text.size());
-  if (!parsed.is_discarded()) out.json = std::move(parsed);
-  return out;
+  return read;
 }
 
 std::string text_member(const Json& message, const char* key) {
@@ -118,9 +107,9 @@ gboolean GtkShell::on_message_signal(WebKitUserContentManager*, JSCValue* messag
 void GtkShell::on_message(View& view, JSCValue* message, WebKitScriptMessageReply* reply) {
   const std::thread::id ui = std::this_thread::get_id();
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), ui);
-  PageMessage parsed = parse_message(message);
-  Json& msg = parsed.json;
-  const Json id = call_id(msg);
+  CallRead parsed = parse_message(message);
+  Json& msg = parsed.call;
+  const Json id = parsed.id;
   auto answer = [pending, id](const Outcome& outcome) { pending->finish(envelope(id, outcome)); };
   if (!parsed.checked) return answer(fail(parsed.checked.error()));
   if (!msg.is_object()) return answer(fail("malformed page message"));

@@ -1,10 +1,15 @@
 #include "update/manifest.h"
 
 #include "lib/args.h"
+#include "lib/json_scan.h"
 #include "update/rfc3339.h"
 
 namespace merova {
 namespace {
+
+// A manifest nests three levels; the feed is read before its signature is
+// checked, and a value nested deeper than the stack allows cannot be built.
+constexpr int kMaxManifestDepth = 16;
 
 std::string type_error(std::string_view key, const Json& value, std::string_view expected) {
   return "invalid type for `" + std::string(key) + "`: " + describe_json(value) + ", expected " + std::string(expected);
@@ -31,6 +36,9 @@ Result<std::optional<std::string>> optional_text(const Json& doc, std::string_vi
 
 Result<Manifest> parse_manifest(std::string_view body) {
   Manifest m;
+  if (nests_deeper_than(body, kMaxManifestDepth)) {
+    return fail("the release JSON is nested deeper than " + std::to_string(kMaxManifestDepth) + " levels");
+  }
   try {
     m.raw = Json::parse(body);
   } catch (const std::exception& e) {

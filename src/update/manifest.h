@@ -26,7 +26,8 @@ struct ReleaseAsset {
 };
 
 // Parses a feed body. Fails with the JSON reader's text for a document that
-// is not JSON or has members of the wrong type, "invalid value for
+// is not JSON or has members of the wrong type, "the release JSON is nested
+// deeper than 16 levels", "invalid value for
 // `pub_date`: <reason>", "invalid value for `version`: <reason>", or, for the
 // single-platform form, "the `url` field was not set on the updater
 // response" / "the `signature` field was not set on the updater response".

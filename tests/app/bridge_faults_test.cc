@@ -78,6 +78,7 @@ TEST_F(BridgeFaults, FaultyCallsAreAnsweredUnderTheirOwnIdAndServingGoesOn) {
     const char* name;
     std::string line;
     Json expected;  // {"ok": ...} or {"err": ...}
+    const char* answered_as = nullptr;  // the answer's id, when not the case's number
   };
   const Case cases[] = {
       {"unlock first, so a stray store_lock would show",
@@ -107,7 +108,17 @@ TEST_F(BridgeFaults, FaultyCallsAreAnsweredUnderTheirOwnIdAndServingGoesOn) {
       {"the window command without a window",
        R"({"id":8,"cmd":"open_preview_window","args":{"path":"/print"}})",
        {{"err", "open_preview_window needs the desktop window; merova-bridge has none."}}},
-      {"still unlocked and serving", R"({"id":9,"cmd":"store_is_unlocked"})", {{"ok", true}}},
+      {"an id nested 200,000 levels is answered without one",
+       R"({"id":)" + deep200k + R"(,"cmd":"store_is_unlocked"})",
+       {{"err", "call is nested deeper than 64 levels"}},
+       "null"},
+      {"a member after one nested 200,000 levels",
+       R"({"id":10,"cmd":"store_is_unlocked","args":{"a":)" + deep200k + R"(,"b":1}})",
+       {{"err", "call is nested deeper than 64 levels"}}},
+      {"the id after a member nested 200,000 levels",
+       R"({"cmd":"store_is_unlocked","args":)" + deep200k + R"(,"id":11})",
+       {{"err", "call is nested deeper than 64 levels"}}},
+      {"still unlocked and serving", R"({"id":12,"cmd":"store_is_unlocked"})", {{"ok", true}}},
   };
   std::string input;
   for (const auto& c : cases) input += c.line + "\n";
@@ -117,7 +128,8 @@ TEST_F(BridgeFaults, FaultyCallsAreAnsweredUnderTheirOwnIdAndServingGoesOn) {
   EXPECT_EQ(run.lines.size(), std::size(cases));
   int id = 0;
   for (const auto& c : cases) {
-    const std::string key = std::to_string(++id);
+    ++id;
+    const std::string key = c.answered_as != nullptr ? c.answered_as : std::to_string(id);
     ASSERT_TRUE(by_id.contains(key)) << c.name;
     Json got = by_id.at(key);
     got.erase("id");

@@ -99,6 +99,46 @@ TEST_F(ShellTest, CallsAnswerFromAnyThreadAndEventsReachThePage) {
   EXPECT_FALSE(seen.contains("unsubscribed-listener-ran"));
 }
 
+// A page can hand the channel any text; calls nested 200,000 levels are
+// refused under their id and the channel goes on serving.
+TEST_F(ShellTest, DeepCallsAreRefusedUnderTheirIdAndTheChannelGoesOn) {
+  // Sends each text as the bridge object would and reports every answer.
+  const std::string script = R"JS((() => {
+    const deep = '['.repeat(200000) + ']'.repeat(200000);
+    const texts = [
+      '{"id":901,"kind":"invoke","cmd":"echo","args":{"a":' + deep + ',"b":1}}',
+      '{"id":' + deep + ',"id":902,"kind":"invoke","cmd":"echo","args":{}}',
+      '{"id":903,"kind":"invoke","cmd":"echo","args":{"n":3}}',
+    ];
+    const replies = {};
+    window.addEventListener('merova:reply', (e) => {
+      const m = JSON.parse(e.detail);
+      if (m.id < 901) return;
+      replies[m.id] = m;
+      if (Object.keys(replies).length === texts.length) window.__MEROVA__.invoke('report', replies);
+    });
+    for (const text of texts) window.dispatchEvent(new CustomEvent('merova:call', { detail: text }));
+  })();)JS";
+  Json report;
+  shell_->prepare_call_channel([&](std::string_view name, const Json& args, Reply reply) {
+    if (name == "ready") shell_->post([&] { EXPECT_TRUE(shell_->evaluate("main", script).ok()); });
+    if (name == "report") {
+      report = args;
+      shell_->quit();
+    }
+    reply(name == "echo" ? args : Json(nullptr));
+    return true;
+  });
+  ASSERT_TRUE(shell_->create_window(main_window()).ok());
+  EXPECT_EQ(run_bounded(), 0);
+  const auto refused = [](int id) {
+    return Json{{"id", id}, {"ok", false}, {"error", "call is nested deeper than 64 levels"}};
+  };
+  EXPECT_EQ(report, (Json{{"901", refused(901)},
+                          {"902", refused(902)},
+                          {"903", {{"id", 903}, {"ok", true}, {"value", {{"n", 3}}}}}}));
+}
+
 TEST_F(ShellTest, WorkerDialogsWaitForTheUserWhileTheUiRuns) {
   struct Case {
     DialogRequest request;

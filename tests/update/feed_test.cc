@@ -38,6 +38,10 @@ TEST(UpdateFeed, ChecksTheFeedAndPicksThisPlatformsRelease) {
   Json minimal = {{"version", "0.2.0"}, {"platforms", {{"linux-x86_64", kEntry}}}};
   Json half_entry =
       release("0.2.0", {{"linux-x86_64-deb", {{"url", "https://127.0.0.1:1/deb"}}}, {"linux-x86_64", kEntry}});
+  // The feed is read before any signature is checked.
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  std::string deep_then_platforms = release("0.2.0").dump();
+  deep_then_platforms.insert(1, R"("x":)" + deep + ",");
   struct Case {
     const char* name;
     std::string body;  // served as the feed; "" uses `url` as is
@@ -76,6 +80,12 @@ TEST(UpdateFeed, ChecksTheFeedAndPicksThisPlatformsRelease) {
        "error: invalid type for `version`: integer `2`, expected a string"},
       {"version not semver", release("2.0").dump(), "", "unknown",
        "error: invalid value for `version`: unexpected end of input after minor version number"},
+      {"nested 200,000 levels", deep, "", "unknown", "error: the release JSON is nested deeper than 16 levels"},
+      {"members after one nested 200,000 levels", deep_then_platforms, "", "unknown",
+       "error: the release JSON is nested deeper than 16 levels"},
+      {"16 levels are read", Json{{"version", "0.2.0"}, {"x", Json::parse(std::string(15, '[') + std::string(15, ']'))},
+                                  {"platforms", {{"linux-x86_64", kEntry}}}}.dump(),
+       "", "unknown", "0.2.0 https://127.0.0.1:1/generic"},
   };
   int n = 0;
   for (const auto& c : cases) {

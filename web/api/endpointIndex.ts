@@ -41,6 +41,7 @@ export const dashboardModule = {
 export const posModule = {
   resources: ['sales/pos-invoices'],
   endpoints: [
+    'GET sales/pos-invoices/by-key/{id}',
     'GET sales/pos-invoices/drafts',
     'GET sales/pos-invoices/options',
     'POST sales/pos-invoices/{id}/convert',

@@ -14,6 +14,8 @@ export interface Paginator<T = Row> {
   last_page: number
   from: number | null
   to: number | null
+  /** Set when the rows are the copy saved on this device (the desktop app's store), not the server's answer. */
+  saved?: true
 }
 
 export type QueryParams = Record<string, string | number | boolean | null | undefined>
@@ -49,6 +51,7 @@ export function asPaginator<T = Row>(value: unknown): Paginator<T> {
       last_page: num(value.last_page, 1),
       from: typeof value.from === 'number' ? value.from : null,
       to: typeof value.to === 'number' ? value.to : null,
+      ...(value.saved === true ? { saved: true as const } : {}),
     }
   }
   return { data: [], total: 0, per_page: 0, current_page: 1, last_page: 1, from: null, to: null }

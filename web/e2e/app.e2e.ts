@@ -1,14 +1,14 @@
 import { readFileSync } from 'node:fs'
 import { mkdtempSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
-import { describe, expect, inject, it } from 'vitest'
+import { afterEach, describe, expect, inject, it } from 'vitest'
 import { chromium } from 'playwright-core'
 import type { Page } from 'playwright-core'
 import { menuEntries } from '@app/menu/menu'
 import { businessRoutes } from '@app/routing/routeTable'
 import { signIn } from './harness/appPage'
 import { CHROMIUM_ARGS } from './harness/browser'
-import { DEMO_CASHIER_EMAIL } from './harness/demoService'
+import { DEMO_CASHIER_EMAIL, clearFaults, injectFault } from './harness/demoService'
 import { CHROMIUM_PATH, SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
 import { serveStatic } from './harness/staticServer'
 import { browserPageEachTest, desktopSessionEachTest } from './harness/eachTest'
@@ -107,6 +107,29 @@ describe('report export in the desktop host', () => {
     const call = bridge.log.find((c) => c.cmd === 'save_download')
     expect(call?.args.name).toBe('sales-register.csv')
     expect(readFileSync(saved, 'utf8')).toMatch(/^Date,Number,Party/)
+  })
+})
+
+describe('a mirrored list in the desktop app', () => {
+  const origin = inject('serviceOrigin')
+  const session = desktopSessionEachTest(origin)
+  afterEach(() => clearFaults(origin))
+
+  it('shows the saved copy, and says so, when the server fails the list', async () => {
+    const { page } = session
+    await page.goto(`${origin}/master/parties`)
+    const first = page.locator('tbody tr').first()
+    await first.waitFor()
+    await expect.poll(() => first.innerText()).not.toMatch(/No records found/)
+    const shown = await first.innerText()
+    expect(await page.getByTestId('list-saved-copy').count()).toBe(0)
+
+    await injectFault(origin, { path: 'master/parties', method: 'GET', status: 500, count: 'always' })
+    await page.reload()
+    await page.getByTestId('list-saved-copy').waitFor()
+    expect(await page.getByTestId('list-saved-copy').innerText()).toContain('Showing the copy saved on this device')
+    await expect.poll(() => page.locator('tbody tr').first().innerText()).toBe(shown)
+    expect(await page.getByText('Server error').count()).toBe(0)
   })
 })
 

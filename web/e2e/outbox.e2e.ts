@@ -143,4 +143,64 @@ describe('sales outbox (desktop mode)', () => {
     const synced = await page.evaluate(() => window.__merovaOutboxHook!.outbox.syncedSales())
     expect(synced.find((s) => s.localId === bad.localId)?.serverInvoiceId).toMatch(/\S/)
   })
+
+  it('Day Close asks the server before deleting a sent sale, and a sale the server booked is recorded, not booked twice', { timeout: 120_000 }, async () => {
+    const marker = `outbox-lost-${Date.now()}`
+    // Invoice later: no drain of its own takes the sales up while the test works.
+    await page.evaluate(() => window.__merovaOutboxHook!.outbox.setPaused(true))
+    await dropConnections(origin)
+    const sent = await capture(marker)
+    const never = await capture(marker)
+    // An upload of the first goes out and gets no answer.
+    await page.evaluate((localId) => window.__merovaOutboxHook!.outbox.retry({ localId }), sent.localId)
+    const queuedSales = await page.evaluate(() => window.__merovaOutboxHook!.outbox.list())
+    const entry = queuedSales.find((s) => s.localId === sent.localId)!
+    // ...but the server had booked it: the same body under the same key, as the lost upload carried.
+    await bringApiUp(origin)
+    const token = await storedItem(page, 'auth_token')
+    const tenant = (JSON.parse((await storedItem(page, 'auth_user')) ?? '{}') as { tenant_id: number }).tenant_id
+    const booked = await fetch(`${origin}/api/sales/pos-invoices`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}`, 'X-Tenant-ID': String(tenant), 'Idempotency-Key': entry.idempotencyKey },
+      body: JSON.stringify(entry.payload!.invoice),
+    })
+    const invoiceNo = ((await booked.json()) as { data: { invoice_id: string } }).data.invoice_id
+
+    await page.goto(`${origin}/pos/day-close`)
+    const queued = page.getByTestId('day-close-queued')
+    const rowOf = (reference: string) => queued.locator('tr', { hasText: reference })
+    await rowOf(never.reference).getByRole('button', { name: 'Delete' }).click()
+    const text = page.getByTestId('day-close-queued-delete-text')
+    await expect.poll(() => text.innerText()).toContain('The server has no sale under its key, so it will not be invoiced.')
+    await page.getByRole('button', { name: 'Cancel' }).click()
+
+    await rowOf(sent.reference).getByRole('button', { name: 'Delete' }).click()
+    await expect.poll(() => text.innerText()).toContain(`The server already booked this sale as invoice ${invoiceNo}`)
+    await page.getByTestId('day-close-queued-retry-instead').click()
+    await page.getByText('The sale was uploaded to the server.').waitFor()
+    const synced = await page.evaluate(() => window.__merovaOutboxHook!.outbox.syncedSales())
+    expect(synced.find((s) => s.localId === sent.localId)?.serverInvoiceId).toBe(invoiceNo)
+    const list = await api('GET', 'sales/pos-invoices?per_page=100&sort_by=id&sort_order=desc')
+    expect((list.data as Array<{ narration: string | null }>).filter((i) => i.narration === marker)).toHaveLength(1)
+  })
+
+  it('Day Close opened offline says the drafts could not be loaded, and its queue follows the drain', { timeout: 120_000 }, async () => {
+    const marker = `outbox-dayclose-${Date.now()}`
+    await dropConnections(origin)
+    await page.evaluate(() => window.dispatchEvent(new Event('offline')))
+    const captured = [await capture(marker), await capture(marker)]
+    await page.goto(`${origin}/pos/day-close`)
+    const queued = page.getByTestId('day-close-queued')
+    for (const sale of captured) await queued.locator('tr', { hasText: sale.reference }).waitFor()
+    await expect.poll(() => page.getByTestId('day-close-drafts-empty').innerText()).toContain('Could not load drafts')
+    expect(await page.getByText('Everything is invoiced.').count()).toBe(0)
+
+    // The page stays open while the connection returns and the outbox drains.
+    await bringApiUp(origin)
+    await page.evaluate(() => window.dispatchEvent(new Event('online')))
+    await expect.poll(counts, { timeout: 30_000 }).toEqual({ pending: 0, failed: 0 })
+    await expect.poll(() => queued.count()).toBe(0)
+    const synced = page.getByTestId('day-close-synced')
+    for (const sale of captured) await synced.locator('tr', { hasText: sale.reference }).waitFor()
+  })
 })

@@ -7,6 +7,7 @@ import { SKIP_NO_CUPS, cupsAvailable, startPrivateCups } from './harness/cups'
 import type { PrivateCups } from './harness/cups'
 import { emitHostEvent } from './harness/desktop'
 import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
+import { browserPageEachTest } from './harness/eachTest'
 import type { DesktopSession } from './harness/desktopSession'
 
 const QUEUE = 'MerovaReceipt'
@@ -156,5 +157,36 @@ describe.skipIf(reason !== null)('receipt printing in the desktop app through a 
     await printTest('A test slip was sent to the printer.')
     await expect.poll(jobsHere, { timeout: 20_000 }).toBe(Buffer.concat([slipBytes, slipBytes]).toString('latin1'))
     expect(rawJobs()).toHaveLength(3)
+  })
+})
+
+describe('HTML printed through the system dialog', () => {
+  const origin = inject('serviceOrigin')
+  const tab = browserPageEachTest()
+
+  it('runs none of its scripts in the app origin, and still prints', async () => {
+    const { page } = tab
+    const consoleLines: string[] = []
+    page.on('console', (m) => consoleLines.push(m.text()))
+    await page.goto(`${origin}/login`)
+    await page.waitForFunction(() => window.__merovaPrintHooks !== undefined)
+    const seen = await page.evaluate(async () => {
+      const app = window as unknown as { leaked?: string }
+      const printed: string[] = []
+      // The frame's own listeners would be scripts; the app's listener on its window is not.
+      new MutationObserver((records) => {
+        for (const node of records.flatMap((r) => [...r.addedNodes])) {
+          if (node instanceof HTMLIFrameElement) {
+            node.addEventListener('load', () => node.contentWindow?.addEventListener('beforeprint', () => printed.push(node.contentDocument?.body.innerText ?? '')))
+          }
+        }
+      }).observe(document.body, { childList: true })
+      await window.__merovaPrintHooks!.printHtml(
+        '<p>Receipt OFF-3F2A9C</p><img src="/missing.png" onerror="parent.leaked = \'onerror\'"><script>parent.leaked = \'script\'</script>',
+      )
+      return { leaked: app.leaked ?? null, printed }
+    })
+    expect(seen).toEqual({ leaked: null, printed: ['Receipt OFF-3F2A9C'] })
+    expect(consoleLines.filter((line) => line.includes('print()'))).toEqual([])
   })
 })

@@ -3,6 +3,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { apiClient } from '@shell/apiClient'
 import { useConnectionStore } from '@shell/connection'
 import { provideResourceReads } from '@shell/extensionPoints'
+import { pageNavigation } from '@shell/navigation'
 import { AUTH_USER_KEY } from '@shell/storageKeys'
 import { removeBridge } from '@shell/testing/fakeBridge'
 import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
@@ -30,6 +31,8 @@ beforeEach(() => {
   apiClient.defaults.baseURL = `${server.url}/api/`
   apiClient.defaults.adapter = 'http'
   reply = { status: 200, body: { data: { data: [], total: 0 } } }
+  // A refused session sends the page to the sign-in screen.
+  vi.spyOn(pageNavigation, 'assign').mockImplementation(() => {})
 })
 afterEach(() => removeBridge())
 
@@ -94,7 +97,9 @@ describe('online inside the desktop host', () => {
   it('list rows are written back; rows whose id is not a number are skipped; a failed write-back is not reported', async () => {
     const store = installStoreDouble()
     reply = { status: 200, body: { data: { data: [party(1), party('12')], total: 2, per_page: 15, current_page: 1, last_page: 1, from: 1, to: 2 } } }
-    expect((await parties.list({})).data).toHaveLength(2)
+    const fetched = await parties.list({})
+    expect(fetched.data).toHaveLength(2)
+    expect(fetched.saved).toBeUndefined()
     await vi.waitFor(() => expect(store.commands('store_bulk_upsert')).toHaveLength(1))
     expect((store.commands('store_bulk_upsert')[0].rows as Array<{ id: unknown }>).map((r) => r.id)).toEqual([1])
 
@@ -105,8 +110,11 @@ describe('online inside the desktop host', () => {
   it.each<[string, { status: number; body: unknown } | 'closed', 'store' | 'shown']>([
     ['a gateway error', { status: 502, body: { message: 'Bad gateway' } }, 'store'],
     ['no answer at all', 'closed', 'store'],
-    ['a refusal (403)', { status: 403, body: { message: 'Forbidden' } }, 'shown'],
-    ['a validation error (422)', { status: 422, body: { message: 'Invalid filter' } }, 'shown'],
+    ['a server error (500)', { status: 500, body: { message: 'Server error.' } }, 'store'],
+    ['not found (404)', { status: 404, body: { message: 'Not found.' } }, 'store'],
+    ['a validation error (422)', { status: 422, body: { message: 'Invalid filter' } }, 'store'],
+    ['a permission refusal (403)', { status: 403, body: { message: 'Forbidden' } }, 'shown'],
+    ['a session refusal (401)', { status: 401, body: { message: 'Unauthenticated.' } }, 'shown'],
   ])('%s: %s', async (_label, failure, outcome) => {
     storeWith('master/items', [{ id: 5, name: 'Soap' }])
     const items = cachedResource('master/items')
@@ -118,7 +126,7 @@ describe('online inside the desktop host', () => {
     const list = items.list({})
     const get = items.get(5)
     if (outcome === 'store') {
-      expect((await list).data).toEqual([{ id: 5, name: 'Soap' }])
+      expect(await list).toMatchObject({ data: [{ id: 5, name: 'Soap' }], saved: true })
       expect(await get).toEqual({ id: 5, name: 'Soap' })
     } else {
       await expect(list).rejects.toMatchObject({ status: (failure as { status: number }).status })

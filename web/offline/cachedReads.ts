@@ -59,13 +59,14 @@ export function cacheFirst(): boolean {
 }
 
 /**
- * Only a failure to reach the server falls back to the store: no answer at all, or a gateway status.
- * Refusals (401/403/404/422, ...) and a cancelled request reach the screen as they are.
+ * Any failed request falls back to the store (a server error as much as no answer), except a
+ * cancelled one and the session and permission refusals (401, 403): the saved rows must not stand
+ * in for the server's "you may not see this".
  */
 export function fallsBackToStore(error: unknown, signal?: AbortSignal): boolean {
   if (signal?.aborted) return false
   const { status } = normalizeError(error)
-  return status === undefined || status === 502 || status === 503 || status === 504
+  return status !== 401 && status !== 403
 }
 
 function applies(resource: string): boolean {

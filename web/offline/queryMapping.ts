@@ -38,6 +38,8 @@ export interface CachedPage<T = unknown> {
   last_page: number
   from: number
   to: number
+  /** The rows are the copy saved on this device, not the server's answer. */
+  saved: true
 }
 
 /** A stored page shaped like the server's paginator. */
@@ -51,5 +53,6 @@ export function cachedPage<T>(rows: T[], total: number, page: number, perPage: n
     last_page: Math.max(1, Math.ceil(total / perPage)),
     from,
     to: from === 0 ? 0 : from + rows.length - 1,
+    saved: true,
   }
 }

@@ -125,6 +125,6 @@ describe('cached page', () => {
     ['no rows', 0, 0, 1, 20, { last_page: 1, from: 0, to: 0 }],
   ])('%s', (_label, rowCount, total, page, perPage, expected) => {
     const rows = Array.from({ length: rowCount }, (_v, i) => ({ id: i }))
-    expect(cachedPage(rows, total, page, perPage)).toEqual({ data: rows, total, per_page: perPage, current_page: page, ...expected })
+    expect(cachedPage(rows, total, page, perPage)).toEqual({ data: rows, total, per_page: perPage, current_page: page, ...expected, saved: true })
   })
 })

@@ -10,10 +10,15 @@ function hiddenFrame(): HTMLIFrameElement {
   return frame
 }
 
-/** Prints HTML through the system dialog; resolves once the print call has returned. */
+/**
+ * Prints HTML through the system dialog; resolves once the print call has returned. The HTML (the
+ * server's print page, for one) runs no script: the frame shares the app's origin, where the
+ * session token is, so it is sandboxed like the preview, allowed only the print dialog.
+ */
 export function printHtmlInFrame(html: string): Promise<void> {
   return new Promise((resolve) => {
     const frame = hiddenFrame()
+    frame.setAttribute('sandbox', 'allow-modals allow-same-origin')
     const removeLater = () => setTimeout(() => frame.remove(), 1000)
     frame.addEventListener(
       'load',

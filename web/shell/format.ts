@@ -17,11 +17,13 @@ function isValidTimeZone(zone: string): boolean {
   }
 }
 
-/** "Rs " + Indian digit grouping (12,34,567.89) with two decimals. */
+/** "Rs " + Indian digit grouping (12,34,567.89) with two decimals, for any finite amount. */
 export function formatMoney(value: number | string | null | undefined): string {
   const n = typeof value === 'string' ? Number(value) : value ?? 0
   const amount = Number.isFinite(n) ? (n as number) : 0
-  const [whole, fraction] = Math.abs(amount).toFixed(2).split('.')
+  const abs = Math.abs(amount)
+  // toFixed writes 1e21 and above with an exponent; such a double is a whole number, written exactly.
+  const [whole, fraction] = abs < 1e21 ? abs.toFixed(2).split('.') : [BigInt(abs).toString(), '00']
   const last3 = whole.slice(-3)
   const rest = whole.slice(0, -3)
   const grouped = rest ? `${rest.replace(/\B(?=(\d{2})+(?!\d))/g, ',')},${last3}` : last3

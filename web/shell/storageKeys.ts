@@ -28,3 +28,5 @@ export const POS_SYNC_PAUSED_KEY = 'pos_sync_paused'
 export const POS_DRAFTS_KEY = 'pos_drafts'
 /** Local storage: the POS sale in progress kept through a forced reload (JSON), removed once restored. */
 export const POS_KEPT_SALE_KEY = 'pos_kept_sale'
+/** Local storage: local ids of queued sales whose upload was ever started on this device (JSON list). */
+export const POS_OUTBOX_SENT_KEY = 'pos_outbox_sent'

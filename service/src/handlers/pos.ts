@@ -2,6 +2,7 @@ import type { Db } from '../store/db.js';
 import type { Router } from '../http/router.js';
 import { ok, tenantOf, type JsonObject, type RequestContext } from '../http/context.js';
 import { HttpError, notFound } from '../http/errors.js';
+import { findAnswer } from '../http/idempotency.js';
 import type { SettingsStore } from '../store/settings.js';
 import { allDocs, findDoc, getDoc, insertDoc, listDocs, purgeDoc, softDelete, updateDoc } from '../store/docs.js';
 import { composeSalesInvoice, bookSale, unbookSale } from '../invoices/sales.js';
@@ -72,10 +73,10 @@ function composeDraft(db: Db, t: number, body: JsonObject, userName: string): Js
 }
 
 /** Books a POS sale and answers with the invoice number as text in `invoice_id`. */
-function createInvoice(db: Db, settings: SettingsStore, t: number, body: JsonObject, userId: number): JsonObject {
+function createInvoice(db: Db, settings: SettingsStore, t: number, body: JsonObject, userId: number, extra: JsonObject = {}): JsonObject {
   const inv = composeSalesInvoice(db, t, body, { status: 'ACTIVE', pos: true });
   bookSale(db, t, settings, inv);
-  const saved = insertDoc(db, t, INVOICES, { ...inv, created_by: userId });
+  const saved = insertDoc(db, t, INVOICES, { ...inv, created_by: userId, ...extra });
   return { ...saved, invoice_id: String(saved.invoice_number) };
 }
 
@@ -93,6 +94,22 @@ export function registerPos(router: Router, db: Db, settings: SettingsStore): vo
       const { page } = listDocs(db, tenantOf(ctx), DRAFTS, ctx.query, { defaultPerPage: 50 });
       return ok({ ...page, data: page.data.map(draftView) });
     })
+    // Whether a sale sent under this key was booked: a device whose upload got no answer asks
+    // before it throws its own copy away.
+    .add('GET', 'sales/pos-invoices/by-key/:s', (ctx) => {
+      const stored = findAnswer(db, tenantOf(ctx), ctx.params[0], 'POST', 'sales/pos-invoices');
+      if (!stored) return ok({ booked: false, invoice_id: null, draft_id: null });
+      const data = (JSON.parse(stored.body) as { data?: JsonObject }).data ?? {};
+      const draftId = typeof data.draft_id === 'number' ? data.draft_id : null;
+      let invoiceId = data.invoice_id ?? null;
+      if (invoiceId === null && draftId !== null) {
+        const { page } = listDocs(db, tenantOf(ctx), INVOICES, new URLSearchParams('per_page=1'), {
+          extraWhere: ["json_extract(body, '$.converted_from_draft_id') = ?"], extraArgs: [draftId],
+        });
+        invoiceId = page.data[0] ? String(page.data[0].invoice_number) : null;
+      }
+      return ok({ booked: true, invoice_id: invoiceId, draft_id: draftId });
+    })
     .add('GET', 'sales/pos-invoices', (ctx) => {
       const { page } = listDocs(db, tenantOf(ctx), INVOICES, ctx.query, { defaultOrder: 'doc_date DESC, id DESC', extraWhere: ["json_extract(body, '$.is_pos') = 1"] });
       return ok(page);
@@ -109,7 +126,8 @@ export function registerPos(router: Router, db: Db, settings: SettingsStore): vo
       const t = tenantOf(ctx);
       const draft = draftOf(ctx);
       const body = { ...((draft.pos_draft_data as JsonObject).invoice as JsonObject), draft: false };
-      const invoice = createInvoice(db, settings, t, body, ctx.session!.userId);
+      // The invoice remembers its draft, so a device that queued the draft can learn its number.
+      const invoice = createInvoice(db, settings, t, body, ctx.session!.userId, { converted_from_draft_id: draft.id });
       purgeDoc(db, t, DRAFTS, id(ctx));
       return ok({ ...invoice, converted_from_draft_id: draft.id });
     })

@@ -14,7 +14,7 @@ export interface FaultRule {
   hangMs: number;
 }
 
-export const FAULT_STATUSES = [502, 503, 504, 409, 422];
+export const FAULT_STATUSES = [500, 502, 503, 504, 409, 422];
 const DEFAULT_HANG_MS = 35_000;
 
 export class Faults {

@@ -8,7 +8,7 @@ export const DEMO_CASHIER_EMAIL = process.env.MEROVA_DEMO_CASHIER_EMAIL ?? 'cash
 export interface Fault {
   /** Path prefix under /api, e.g. "auth/me"; every API path when left out. */
   path?: string
-  status: 502 | 503 | 504 | 409 | 422
+  status: 500 | 502 | 503 | 504 | 409 | 422
   /** Only requests of this method (any method when left out). */
   method?: string
   /** How many matching requests fail; "always" until cleared. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { classifyUploadFailure, invoiceIdOf, provisionalReference, randomUuid, toCounts } from './outboxRules'
+import { classifyUploadFailure, freshLocalId, invoiceIdOf, provisionalReference, randomUuid, referenceOf, toCounts } from './outboxRules'
 
 describe('provisional reference', () => {
   it.each([
@@ -8,6 +8,28 @@ describe('provisional reference', () => {
     ['0a1b2c3d-4e5f-4a6b-8c7d-8e9fa0b1c2d3', 'OFF-0A1B2C'],
   ])('%s gives %s', (localId, reference) => {
     expect(provisionalReference(localId)).toBe(reference)
+  })
+
+  it.each<[string, string[], string[], string]>([
+    ['nothing held', [], ['3f2a9c1e-0000-4000-8000-000000000000'], '3f2a9c1e-0000-4000-8000-000000000000'],
+    ['the first one is held', ['OFF-3F2A9C'], ['3f2a9cff-0000-4000-8000-000000000000', 'abcdef12-3456-4789-8abc-def012345678'], 'abcdef12-3456-4789-8abc-def012345678'],
+    ['two are held', ['OFF-3F2A9C', 'OFF-ABCDEF'], ['3f2a9c00-0000-4000-8000-000000000000', 'abcdef00-0000-4000-8000-000000000000', '0a1b2c3d-4e5f-4a6b-8c7d-8e9fa0b1c2d3'], '0a1b2c3d-4e5f-4a6b-8c7d-8e9fa0b1c2d3'],
+  ])('a new local id: %s', (_label, held, made, expected) => {
+    const queue = [...made]
+    expect(freshLocalId(new Set(held), () => queue.shift()!)).toBe(expected)
+    expect(queue).toEqual([])
+  })
+
+  it('gives up rather than reuse a held reference', () => {
+    expect(() => freshLocalId(new Set(['OFF-3F2A9C']), () => '3f2a9c00-0000-4000-8000-000000000000', 3)).toThrow('Could not make a new offline reference')
+  })
+
+  it.each<[string, Parameters<typeof referenceOf>[0], string]>([
+    ['the slip keeps it', { localId: '3f2a9c1e-0000-4000-8000-000000000000', payload: { invoice: {}, slip: { reference: 'OFF-0A1B2C' } } }, 'OFF-0A1B2C'],
+    ['no slip reference', { localId: '3f2a9c1e-0000-4000-8000-000000000000', payload: { invoice: {}, slip: {} } }, 'OFF-3F2A9C'],
+    ['no payload', { localId: 'abcdef12-3456-4789-8abc-def012345678', payload: null }, 'OFF-ABCDEF'],
+  ])('the reference a sale was printed with: %s', (_label, entry, reference) => {
+    expect(referenceOf(entry)).toBe(reference)
   })
 
   it('random ids are version-4 UUIDs, also without crypto.randomUUID', () => {

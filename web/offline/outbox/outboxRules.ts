@@ -3,10 +3,30 @@ import type { OutboxCounts, OutboxEntry, OutboxPayload } from './outboxTypes'
 
 export const SALE_NOT_SYNCED_MESSAGE = 'Sale could not be synced'
 export const STORE_NOT_ACTIVE_MESSAGE = 'Local store is not active'
+export const SALE_MAY_BE_STORED_MESSAGE =
+  'The local store stopped answering while saving the sale, so it may have been saved. Check Day Close before ringing it again.'
 
 /** "OFF-" and the first six characters of the local id, upper-cased. */
 export function provisionalReference(localId: string): string {
   return `OFF-${localId.slice(0, 6).toUpperCase()}`
+}
+
+/** The reference a queued sale was printed with: its slip's, else the one its local id gives. */
+export function referenceOf(entry: Pick<OutboxEntry, 'localId' | 'payload'>): string {
+  const kept = entry.payload?.slip.reference
+  return typeof kept === 'string' && kept !== '' ? kept : provisionalReference(entry.localId)
+}
+
+/**
+ * A local id whose reference no sale in `held` has: six hex characters collide about three times
+ * in 10,000 sales, and two slips with one reference cannot be told apart at Day Close.
+ */
+export function freshLocalId(held: ReadonlySet<string>, makeId: () => string, attempts = 1000): string {
+  for (let i = 0; i < attempts; i++) {
+    const localId = makeId()
+    if (!held.has(provisionalReference(localId))) return localId
+  }
+  throw new Error('Could not make a new offline reference')
 }
 
 /** A random version-4 UUID; the fallback covers pages that are not a secure context. */

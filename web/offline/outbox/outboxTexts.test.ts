@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest'
-import { dayCloseLabel, errorText, formatCaptured, syncNowLabel, syncNowToast, syncedSaleRows } from './outboxTexts'
-import type { OutboxEntry } from './outboxTypes'
+import { dayCloseLabel, deleteQueuedSaleText, errorText, formatCaptured, syncNowLabel, syncNowToast, syncedSaleRows } from './outboxTexts'
+import type { DeleteCheck, OutboxEntry } from './outboxTypes'
 
 afterEach(() => localStorage.clear())
 
@@ -44,7 +44,7 @@ describe('synced offline sales', () => {
     expect(formatCaptured(createdAt)).toBe(expected)
   })
 
-  it('matches each slip to its invoice number, with the fallbacks', () => {
+  it('matches each slip to its invoice number, newest first, with the fallbacks', () => {
     const sale = (payload: OutboxEntry['payload'], serverInvoiceId: string | null): OutboxEntry => ({
       localId: 'l',
       idempotencyKey: 'k',
@@ -60,9 +60,33 @@ describe('synced offline sales', () => {
       sale(null, null),
     ])
     expect(rows.map(({ sn, slip, invoiceNo, party, total }) => [sn, slip, invoiceNo, party, total])).toEqual([
-      [1, 'OFF-3F2A9C', 'POS/26-27/0042', 'Asha Stores', 'Rs 12,34,567.50'],
+      [1, '—', '—', 'Walk-in', 'Rs 0.00'],
       [2, '—', '—', 'Walk-in', 'Rs 0.00'],
-      [3, '—', '—', 'Walk-in', 'Rs 0.00'],
+      [3, 'OFF-3F2A9C', 'POS/26-27/0042', 'Asha Stores', 'Rs 12,34,567.50'],
     ])
+  })
+})
+
+describe('deleting a queued sale says what is true of the server', () => {
+  it.each<[DeleteCheck, string]>([
+    [{ kind: 'never-sent' }, 'This removes the sale from this device and cannot be undone. It was never sent to the server, so it will not be invoiced.'],
+    [{ kind: 'not-booked' }, 'This removes the sale from this device and cannot be undone. The server has no sale under its key, so it will not be invoiced.'],
+    [
+      { kind: 'booked', invoiceId: 'INV-0042', draftId: null },
+      'The server already booked this sale as invoice INV-0042; its answer never reached this device. Deleting removes only this copy: ' +
+        'the sale stays on the server, and ringing it again would book it twice. Retry records it here as synced.',
+    ],
+    [
+      { kind: 'booked', invoiceId: null, draftId: 12 },
+      'The server already booked this sale as an uninvoiced draft; its answer never reached this device. Deleting removes only this copy: ' +
+        'the sale stays on the server, and ringing it again would book it twice. Retry records it here as synced.',
+    ],
+    [
+      { kind: 'unknown', reason: 'Network Error' },
+      'This removes the sale from this device and cannot be undone. The server could not be asked whether it received this sale (Network Error). ' +
+        'It was sent before: if the server booked it, the sale stays on the server, and ringing it again would book it twice.',
+    ],
+  ])('%o', (check, text) => {
+    expect(deleteQueuedSaleText(check)).toBe(text)
   })
 })

@@ -1,7 +1,7 @@
 import type { ToastMessage } from '@shell/toasts'
 import { formatMoney, parseServerTime, zonedParts } from '@shell/format'
 import { isRecord } from '@shell/isRecord'
-import type { OutboxEntry } from './outboxTypes'
+import type { DeleteCheck, OutboxEntry } from './outboxTypes'
 
 export const INVOICE_LATER_CHIP = 'Invoice later'
 export const INVOICE_LATER_CHIP_TOOLTIP = 'Sales are captured uninvoiced and invoiced at Day Close. Change this in Settings → General.'
@@ -78,9 +78,12 @@ export interface SyncedSaleRow {
   captured: string
 }
 
-/** Rows of "Synced offline sales": each offline slip beside the invoice number it became. */
+/**
+ * Rows of "Synced offline sales": each offline slip beside the invoice number it became, newest
+ * first (the store lists oldest first), so today's slips are on the first page.
+ */
 export function syncedSaleRows(sales: OutboxEntry[]): SyncedSaleRow[] {
-  return sales.map((sale, i) => {
+  return [...sales].reverse().map((sale, i) => {
     const slip = sale.payload?.slip ?? {}
     const party = typeof slip.partyName === 'string' ? slip.partyName.trim() : ''
     return {
@@ -93,4 +96,28 @@ export function syncedSaleRows(sales: OutboxEntry[]): SyncedSaleRow[] {
       captured: formatCaptured(sale.createdAt),
     }
   })
+}
+
+/** The confirmation before a queued sale is deleted from this device: what is true of the server's copy. */
+export function deleteQueuedSaleText(check: DeleteCheck): string {
+  const gone = 'This removes the sale from this device and cannot be undone.'
+  switch (check.kind) {
+    case 'never-sent':
+      return `${gone} It was never sent to the server, so it will not be invoiced.`
+    case 'not-booked':
+      return `${gone} The server has no sale under its key, so it will not be invoiced.`
+    case 'booked': {
+      const what = check.invoiceId !== null ? `as invoice ${check.invoiceId}` : 'as an uninvoiced draft'
+      return (
+        `The server already booked this sale ${what}; its answer never reached this device. ` +
+        'Deleting removes only this copy: the sale stays on the server, and ringing it again would book it twice. ' +
+        'Retry records it here as synced.'
+      )
+    }
+    case 'unknown':
+      return (
+        `${gone} The server could not be asked whether it received this sale (${check.reason}). ` +
+        'It was sent before: if the server booked it, the sale stays on the server, and ringing it again would book it twice.'
+      )
+  }
 }

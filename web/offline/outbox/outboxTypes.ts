@@ -49,3 +49,16 @@ export type UploadOutcome = 'ok' | 'failed' | 'stop'
  * answer's `data`; rejects with the normalized API error.
  */
 export type SaleUploader = (invoice: Record<string, unknown>, idempotencyKey: string) => Promise<unknown>
+
+/** What the server says about the sale it received under one idempotency key, if any. */
+export type ServerBooking = { booked: true; invoiceId: string | null; draftId: number | null } | { booked: false }
+
+/** Asks the server whether a sale was booked under `idempotencyKey`; rejects when it cannot be asked. */
+export type SaleBookingLookup = (idempotencyKey: string) => Promise<ServerBooking>
+
+/** What is known about a queued sale before it is deleted from the device. */
+export type DeleteCheck =
+  | { kind: 'booked'; invoiceId: string | null; draftId: number | null }
+  | { kind: 'not-booked' }
+  | { kind: 'never-sent' }
+  | { kind: 'unknown'; reason: string }

@@ -8,8 +8,10 @@ import { installFakeBridge, removeBridge } from '@shell/testing/fakeBridge'
 import type { BridgeCall } from '@shell/testing/fakeBridge'
 import { sendJson, startLoopbackServer } from '@shell/testing/loopbackServer'
 import type { Handler, LoopbackServer, SeenRequest } from '@shell/testing/loopbackServer'
-import { setSaleUploader, usePosOutbox } from './posOutbox'
-import { uploadPosSale } from './salesOutboxWiring'
+import { POS_OUTBOX_SENT_KEY } from '@shell/storageKeys'
+import { setSaleBookingLookup, setSaleUploader, usePosOutbox } from './posOutbox'
+import { lookUpPosSaleBooking, uploadPosSale } from './salesOutboxWiring'
+import type { OutboxEntry } from './outboxTypes'
 import { signInAgainst } from '@shell/testing/signedInClient'
 
 const TENANT = 7
@@ -23,6 +25,7 @@ beforeAll(async () => {
     return handleSale(req, res)
   })
   setSaleUploader(uploadPosSale)
+  setSaleBookingLookup(lookUpPosSaleBooking)
 })
 afterAll(() => server.close())
 
@@ -339,11 +342,31 @@ describe('capture and queue operations', () => {
     expect(reference).toMatch(/^OFF-[0-9A-F]{6}$/)
     expect(reference).toBe(`OFF-${localId.slice(0, 6).toUpperCase()}`)
     expect(seen).toEqual([reference])
-    expect(calls.map((c) => c.cmd)).toEqual(['sale_enqueue', 'sale_counts'])
-    const args = calls[0].args as Record<string, unknown>
+    expect(calls.map((c) => c.cmd)).toEqual(['sale_list', 'sale_enqueue', 'sale_counts'])
+    const args = calls[1].args as Record<string, unknown>
     expect(args).toEqual({ tenantId: TENANT, localId, idempotencyKey: expect.any(String), payload: { invoice: { draft: true }, slip: { reference } } })
     expect(args.idempotencyKey).not.toBe(localId)
     expect(outbox.counts).toEqual({ pending: 1, failed: 0 })
+  })
+
+  it('a reference the outbox already holds, synced or not, is not given again', async () => {
+    const held = { ...sale(1, 'synced'), localId: '3f2a9c00-0000-4000-8000-000000000000', payload: { invoice: {}, slip: { reference: 'OFF-3F2A9C' } } }
+    const calls = await openSession([], { sale_list: () => [held] })
+    const made = [
+      'key00000-0000-4000-8000-000000000000',
+      '3f2a9cff-0000-4000-8000-000000000000',
+      'abcdef12-3456-4789-8abc-def012345678',
+      'key00001-0000-4000-8000-000000000000',
+      'abcdef34-0000-4000-8000-000000000000',
+      '0a1b2c3d-4e5f-4a6b-8c7d-8e9fa0b1c2d3',
+    ]
+    vi.spyOn(crypto, 'randomUUID').mockImplementation(() => made.shift() as ReturnType<typeof crypto.randomUUID>)
+    const outbox = usePosOutbox()
+    const build = (ref: string) => ({ invoice: {}, slip: { reference: ref } })
+    expect((await outbox.enqueue(build)).reference).toBe('OFF-ABCDEF')
+    // The second capture of the session knows the first one's reference without asking again.
+    expect((await outbox.enqueue(build)).reference).toBe('OFF-0A1B2C')
+    expect(calls.filter((c) => c.cmd === 'sale_list').map((c) => c.args)).toEqual([{ tenantId: TENANT, statuses: ['pending', 'failed', 'synced'] }])
   })
 
   it('a store refusal reaches the caller as an Error with the host text', async () => {
@@ -353,6 +376,31 @@ describe('capture and queue operations', () => {
       },
     })
     await expect(usePosOutbox().enqueue(() => sale(1).payload)).rejects.toThrow('Local store is locked.')
+  })
+
+  it.each<[string, () => unknown, string | null]>([
+    ['stored before the answer was lost: the capture stands', () => [{ ...sale(1), localId: 'stored' }], null],
+    ['not stored: the host text', () => [], 'Connection to the local store was lost.'],
+    [
+      'the store cannot tell',
+      () => {
+        throw new Error('Local store is locked.')
+      },
+      'The local store stopped answering while saving the sale, so it may have been saved. Check Day Close before ringing it again.',
+    ],
+  ])('a capture whose answer failed: %s', async (_label, listed, failure) => {
+    let references = true
+    await openSession([], {
+      sale_enqueue: () => {
+        throw new Error('Connection to the local store was lost.')
+      },
+      // The first listing reads the references; the next looks for the sale.
+      sale_list: () => (references ? ((references = false), []) : listed()),
+    })
+    vi.spyOn(crypto, 'randomUUID').mockReturnValue('stored' as ReturnType<typeof crypto.randomUUID>)
+    const capture = usePosOutbox().enqueue((ref) => ({ invoice: {}, slip: { reference: ref } }))
+    if (failure === null) await expect(capture).resolves.toEqual({ localId: 'stored', reference: 'OFF-STORED' })
+    else await expect(capture).rejects.toThrow(failure)
   })
 
   it('list defaults to pending and failed; syncedSales asks for synced only', async () => {
@@ -380,5 +428,67 @@ describe('capture and queue operations', () => {
     await openSession([], { sale_list: () => [sale(1, 'synced')] })
     expect(await usePosOutbox().retry(sale(1))).toBe('ok')
     expect(uploads()).toEqual([])
+  })
+})
+
+describe('before a queued sale is deleted', () => {
+  const BY_KEY = '/api/sales/pos-invoices/by-key/key-1'
+  beforeEach(() => localStorage.removeItem(POS_OUTBOX_SENT_KEY))
+
+  it.each<[string, Answer, Answer | null, string, Record<string, unknown>]>([
+    ['booked as an invoice', { status: 200, body: { data: { booked: true, invoice_id: 'INV-7', draft_id: null } } }, null, 'pending', { kind: 'booked', invoiceId: 'INV-7', draftId: null }],
+    ['booked as a draft', { status: 200, body: { data: { booked: true, invoice_id: null, draft_id: 12 } } }, null, 'pending', { kind: 'booked', invoiceId: null, draftId: 12 }],
+    ['not booked, though an upload went out', { status: 200, body: { data: { booked: false, invoice_id: null, draft_id: null } } }, 'drop', 'pending', { kind: 'not-booked' }],
+    ['no answer, never sent', 'drop', null, 'pending', { kind: 'never-sent' }],
+    ['an answer that says neither, never sent', { status: 200, body: { data: {} } }, null, 'pending', { kind: 'never-sent' }],
+    ['no answer after an upload whose answer was lost', 'drop', 'drop', 'pending', { kind: 'unknown' }],
+    ['no answer for a sale the server refused', { status: 500, body: { message: 'Server error.' } }, null, 'failed', { kind: 'unknown' }],
+  ])('%s', async (_label, byKey, upload, status, expected) => {
+    handleSale = (req, res) => {
+      const answer = req.path === BY_KEY ? byKey : upload
+      if (answer === 'drop' || answer === null) res.socket?.destroy()
+      else sendJson(res, answer.status, answer.body ?? {})
+    }
+    await openSession([sale(1, status)])
+    const outbox = usePosOutbox()
+    if (upload !== null) await outbox.drain()
+    const check = await outbox.deleteCheck(sale(1, status) as Parameters<typeof outbox.deleteCheck>[0])
+    expect(check).toMatchObject(expected)
+    if (check.kind === 'unknown') expect(check.reason).toMatch(/\S/)
+    expect(server.seen.filter((r) => r.path === BY_KEY).map((r) => r.method)).toEqual(['GET'])
+  })
+
+  it('the mark of a sent sale goes once it is synced or deleted', async () => {
+    handleSale = (_req, res) => void res.socket?.destroy()
+    await openSession([sale(1), sale(2)], { sale_list: () => [sale(1), sale(2)], sale_delete: () => null })
+    const outbox = usePosOutbox()
+    await outbox.drain()
+    expect(JSON.parse(localStorage.getItem(POS_OUTBOX_SENT_KEY) ?? '[]')).toEqual([sale(1).localId])
+    handleSale = (_req, res) => sendJson(res, 201, { data: { invoice_id: 'INV-1' } })
+    await outbox.retry(sale(1))
+    expect(localStorage.getItem(POS_OUTBOX_SENT_KEY)).toBeNull()
+    handleSale = (_req, res) => void res.socket?.destroy()
+    await outbox.retry(sale(2))
+    expect(JSON.parse(localStorage.getItem(POS_OUTBOX_SENT_KEY) ?? '[]')).toEqual([sale(2).localId])
+    await outbox.deleteSale(sale(2).localId)
+    expect(localStorage.getItem(POS_OUTBOX_SENT_KEY)).toBeNull()
+  })
+})
+
+describe('synced invoice-later sales', () => {
+  it('learn the invoice their draft became once it is converted', async () => {
+    const draft = (n: number, invoice: string | null = null): OutboxEntry => ({ ...sale(n), status: 'synced', serverInvoiceId: invoice })
+    handleSale = (req, res) => {
+      if (req.path === '/api/sales/pos-invoices/by-key/key-1') return sendJson(res, 200, { data: { booked: true, invoice_id: 'POS/26-27/0042', draft_id: 5 } })
+      if (req.path === '/api/sales/pos-invoices/by-key/key-2') return sendJson(res, 200, { data: { booked: true, invoice_id: null, draft_id: 6 } })
+      return void res.socket?.destroy()
+    }
+    const calls = await openSession([])
+    const outbox = usePosOutbox()
+    const before = outbox.changes
+    await outbox.recordConvertedDrafts([draft(1), draft(2), draft(3), draft(4, 'INV-4')])
+    expect(marks(calls)).toEqual([{ cmd: 'sale_mark_synced', tenantId: TENANT, localId: sale(1).localId, serverInvoiceId: 'POS/26-27/0042' }])
+    expect(server.seen.map((r) => r.path).sort()).toEqual(['/api/sales/pos-invoices/by-key/key-1', '/api/sales/pos-invoices/by-key/key-2', '/api/sales/pos-invoices/by-key/key-3'])
+    expect(outbox.changes).toBe(before + 1)
   })
 })

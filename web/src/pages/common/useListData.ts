@@ -59,6 +59,8 @@ export function useListData(
   const error = ref('')
   // The service refused this list to this user; its "New" would be refused too.
   const forbidden = ref(false)
+  // The rows are the copy saved on this device (the desktop app's store), not the server's list.
+  const saved = ref(false)
   const filters = ref<ListFilters>({ search: '', dateFrom: '', dateTo: '', ...initial.filters })
   const sort = ref<ListSort | null>(initial.sort ?? null)
   const meta = ref<Row>({})
@@ -90,6 +92,7 @@ export function useListData(
       rows.value = answer.page.data
       total.value = answer.page.total
       meta.value = answer.meta
+      saved.value = answer.page.saved === true
       forbidden.value = false
       reconnect.loaded()
     } catch (e) {
@@ -97,6 +100,7 @@ export function useListData(
       rows.value = []
       total.value = 0
       meta.value = {}
+      saved.value = false
       const failure = normalizeError(e)
       error.value = failure.message
       forbidden.value = failure.status === 403
@@ -143,5 +147,5 @@ export function useListData(
     if (searchTimer) clearTimeout(searchTimer)
   })
 
-  return { rows, total, page, perPage, loading, error, forbidden, filters, sort, meta, load, setPage, setSort, queryParams }
+  return { rows, total, page, perPage, loading, error, forbidden, saved, filters, sort, meta, load, setPage, setSort, queryParams }
 }

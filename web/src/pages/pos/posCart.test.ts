@@ -42,6 +42,8 @@ describe('adding to the cart', () => {
   it('the picker adds its quantity at its price, sums into an existing line up to the stock, refuses above it', () => {
     const cart: CartLine[] = []
     expect(addFromPicker(cart, rice, rice.units[0], 0.004, 95)).toBeNull()
+    expect(addFromPicker(cart, rice, rice.units[0], 1, 1e308)).toBeNull()
+    expect(addFromPicker(cart, rice, rice.units[0], Number.NaN, 95)).toBeNull()
     addFromPicker(cart, rice, rice.units[0], 4, 95)
     expect(summary(cart)).toEqual([[11, 'Pcs', 4, 95]])
     addFromPicker(cart, rice, rice.units[0], 8, 95)
@@ -62,6 +64,9 @@ describe('editing a line', () => {
     [-2, false, 1, null],
     ['', false, 1, null],
     [11, false, 1, 'Max 10 Pcs available'],
+    ['0x10', false, 1, null],
+    ['1e1', false, 1, null],
+    [' 4.5 ', true, 4.5, null],
   ])('quantity %j', (input, ok, qty, detail) => {
     const l = line(rice, 1)
     const result = setLineQty(l, input)
@@ -75,6 +80,10 @@ describe('editing a line', () => {
     ['0', true, 0],
     [-1, false, 100],
     ['x', false, 100],
+    [1e308, false, 100],
+    ['1e308', false, 100],
+    ['1000000000', false, 100],
+    ['999999999.99', true, 999999999.99],
   ])('price %j', (input, ok, price) => {
     const l = line(rice, 1)
     expect(setLinePrice(l, input)).toBe(ok)

@@ -1,4 +1,5 @@
 // The cart rules: one line per item and unit, stock limits, quantity, price and unit edits.
+import { MAX_AMOUNT, MAX_QUANTITY, plainDecimal } from '@shell/plainNumber'
 import { availableQty, formatQty, rateOf, round2 } from './posTotals'
 import type { CartLine, PosItem, PosNotice, PosUnit } from './posTypes'
 
@@ -65,8 +66,11 @@ export function addScanned(cart: CartLine[], item: PosItem): AddResult {
 }
 
 /** The picker's add: a chosen quantity at the picker's price; an existing line gets the sum, capped. */
-export function addFromPicker(cart: CartLine[], item: PosItem, unit: PosUnit, qtyInput: number, price: number): AddResult | null {
-  const qty = round2(Number(qtyInput))
+export function addFromPicker(cart: CartLine[], item: PosItem, unit: PosUnit, qtyInput: number, priceInput: number): AddResult | null {
+  const typedQty = plainDecimal(qtyInput, MAX_QUANTITY)
+  const price = plainDecimal(priceInput, MAX_AMOUNT)
+  if (typedQty === null || price === null) return null
+  const qty = round2(typedQty)
   if (!(qty > 0)) return null
   const available = availableQty(item, rateOf(unit))
   if (qty > available) return { added: false, notice: warn('Stock Limit', `Max ${formatQty(available)} ${unit.name}`) }
@@ -84,8 +88,8 @@ export type EditResult = { ok: true } | { ok: false; notice: PosNotice | null }
 
 /** A typed quantity; a refused value leaves the line as it was (the field reverts). */
 export function setLineQty(line: CartLine, input: unknown): EditResult {
-  const qty = typeof input === 'number' ? input : Number(String(input ?? '').trim() || NaN)
-  if (!Number.isFinite(qty) || qty <= 0) return { ok: false, notice: null }
+  const qty = plainDecimal(input, MAX_QUANTITY)
+  if (qty === null || qty <= 0) return { ok: false, notice: null }
   const available = availableQty(line.item, line.conversion_rate)
   if (qty > available) {
     return { ok: false, notice: warn('Stock Limit', `Max ${formatQty(available)} ${line.unit_name} available`) }
@@ -95,8 +99,8 @@ export function setLineQty(line: CartLine, input: unknown): EditResult {
 }
 
 export function setLinePrice(line: CartLine, input: unknown): boolean {
-  const price = typeof input === 'number' ? input : Number(String(input ?? '').trim() || NaN)
-  if (!Number.isFinite(price) || price < 0) return false
+  const price = plainDecimal(input, MAX_AMOUNT)
+  if (price === null) return false
   line.unitPrice = round2(price)
   return true
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { conversionToast, dayCloseDescription, dayRange, draftItemsCount, draftParty, draftPaymentText, filterDrafts } from './dayCloseRules'
+import { conversionToast, dayCloseDescription, dayRange, draftItemsCount, draftParty, draftPaymentText, draftsEmptyText, filterDrafts } from './dayCloseRules'
 import type { PosDraft } from './dayCloseRules'
 
 describe('draft columns', () => {
@@ -19,6 +19,16 @@ describe('page description', () => {
     [[{ id: 1, bill_amount: 100000 }, { id: 2, bill_amount: 23456.78 }, { id: 3, bill_amount: null }], '3 uninvoiced · Rs 1,23,456.78 — match cash, then create invoices'],
   ])('%#', (drafts, text) => {
     expect(dayCloseDescription(drafts)).toBe(text)
+  })
+
+  // Offline the list is not known to be empty: nothing may say that everything is invoiced.
+  it.each<[PosDraft[], string | null, string, { title: string; detail: string }]>([
+    [[], null, 'Uninvoiced sales synced from all counters', { title: 'No uninvoiced sales', detail: 'Everything is invoiced.' }],
+    [[], 'Network Error', "The server's uninvoiced sales could not be loaded", { title: 'Could not load drafts', detail: 'Network Error' }],
+    [[{ id: 1, bill_amount: 10 }], 'Network Error', '1 uninvoiced · Rs 10.00 — match cash, then create invoices', { title: 'Could not load drafts', detail: 'Network Error' }],
+  ])('after a load that failed with %#', (drafts, loadError, description, empty) => {
+    expect(dayCloseDescription(drafts, loadError !== null)).toBe(description)
+    expect(draftsEmptyText(loadError)).toEqual(empty)
   })
 })
 

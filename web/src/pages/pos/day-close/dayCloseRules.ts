@@ -43,11 +43,18 @@ const amount = (value: unknown): number => {
   return Number.isFinite(n) ? n : 0
 }
 
-export function dayCloseDescription(drafts: PosDraft[]): string {
-  if (drafts.length === 0) return 'Uninvoiced sales synced from all counters'
+export function dayCloseDescription(drafts: PosDraft[], loadFailed = false): string {
+  if (drafts.length === 0) return loadFailed ? "The server's uninvoiced sales could not be loaded" : 'Uninvoiced sales synced from all counters'
   // Sum in paise so that many two-decimal amounts add up exactly.
   const paise = drafts.reduce((sum, d) => sum + Math.round(amount(d.bill_amount) * 100), 0)
   return `${drafts.length} uninvoiced · ${formatMoney(paise / 100)} — match cash, then create invoices`
+}
+
+/** What the drafts table says when it lists nothing: an empty list, or one that could not be loaded. */
+export function draftsEmptyText(loadError: string | null): { title: string; detail: string } {
+  return loadError === null
+    ? { title: 'No uninvoiced sales', detail: 'Everything is invoiced.' }
+    : { title: 'Could not load drafts', detail: loadError }
 }
 
 /** Milliseconds of a server timestamp (UTC text unless it carries a zone); null when unreadable. */

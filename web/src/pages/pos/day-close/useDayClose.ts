@@ -16,21 +16,25 @@ export function useDayClose(client: PosDraftsClient) {
   const drafts = ref<PosDraft[]>([])
   const loading = ref(false)
   const converting = ref(false)
+  // The last load's failure; the list then says it could not be loaded rather than that it is empty.
+  const loadError = ref<string | null>(null)
   const selection = ref<PosDraft[]>([])
   const filters = reactive<DraftFilters>({ party: '', operator: null, from: null, to: null })
 
   const listed = computed(() => filterDrafts(drafts.value, filters))
   const operators = computed(() => operatorsOf(drafts.value))
-  const description = computed(() => dayCloseDescription(drafts.value))
+  const description = computed(() => dayCloseDescription(drafts.value, loadError.value !== null))
 
   async function load(): Promise<void> {
     loading.value = true
     try {
       drafts.value = await client.list()
+      loadError.value = null
       const ids = new Set(drafts.value.map((d) => d.id))
       selection.value = selection.value.filter((d) => ids.has(d.id))
     } catch (error) {
-      showToast({ severity: 'error', summary: 'Could not load drafts', detail: errorText(error, 'Could not load drafts'), life: 5000 })
+      loadError.value = errorText(error, 'Could not load drafts')
+      showToast({ severity: 'error', summary: 'Could not load drafts', detail: loadError.value, life: 5000 })
     } finally {
       loading.value = false
     }
@@ -80,6 +84,7 @@ export function useDayClose(client: PosDraftsClient) {
     selection,
     loading,
     converting,
+    loadError,
     load,
     createInvoices: () => convertMany(drafts.value),
     convertSelected: () => convertMany(selection.value),

@@ -1,15 +1,24 @@
 import { computed, ref, watch } from 'vue'
+import { useSessionStore } from '@shell/session'
 import { showToast } from '@shell/toasts'
 import { errorText, syncedSaleRows } from '@offline/outbox/outboxTexts'
-import type { OutboxEntry } from '@offline/outbox/outboxTypes'
+import type { DeleteCheck, OutboxEntry } from '@offline/outbox/outboxTypes'
 import { usePosOutbox } from '@offline/outbox/posOutbox'
+
+/** A deletion waiting for its confirmation; `check` is null while the server is being asked. */
+export interface PendingDelete {
+  sale: OutboxEntry
+  check: DeleteCheck | null
+}
 
 /** This device's queued (pending and failed) and synced offline sales, for Day Close. */
 export function useQueuedSales() {
   const outbox = usePosOutbox()
+  const session = useSessionStore()
   const queued = ref<OutboxEntry[]>([])
   const synced = ref<OutboxEntry[]>([])
   const busy = ref<string | null>(null)
+  const deleting = ref<PendingDelete | null>(null)
   const syncedRows = computed(() => syncedSaleRows(synced.value))
 
   async function load(): Promise<void> {
@@ -17,6 +26,8 @@ export function useQueuedSales() {
       const [q, s] = await Promise.all([outbox.list(), outbox.syncedSales()])
       queued.value = q
       synced.value = s
+      // A draft converted since it was uploaded shows the invoice it became (the list reloads).
+      void outbox.recordConvertedDrafts(s)
     } catch (error) {
       showToast({ severity: 'error', summary: 'Could not load queued sales', detail: errorText(error, 'The local store did not answer.'), life: 5000 })
     }
@@ -37,7 +48,33 @@ export function useQueuedSales() {
     }
   }
 
+  /** Opens the confirmation and asks the server whether it booked the sale. */
+  async function askDelete(sale: OutboxEntry): Promise<void> {
+    if (!session.hasPermission('pos.delete')) return
+    deleting.value = { sale, check: null }
+    const check = await outbox.deleteCheck(sale)
+    if (deleting.value?.sale.localId === sale.localId) deleting.value = { sale, check }
+  }
+
+  function cancelDelete(): void {
+    deleting.value = null
+  }
+
+  async function confirmDelete(): Promise<void> {
+    const pending = deleting.value
+    deleting.value = null
+    if (pending?.check) await remove(pending.sale)
+  }
+
+  /** A sale the server booked is recorded as synced by uploading it again under its key. */
+  async function retryInstead(): Promise<void> {
+    const pending = deleting.value
+    deleting.value = null
+    if (pending) await retry(pending.sale)
+  }
+
   async function remove(sale: OutboxEntry): Promise<void> {
+    if (!session.hasPermission('pos.delete')) return
     busy.value = sale.localId
     try {
       await outbox.deleteSale(sale.localId)
@@ -50,11 +87,12 @@ export function useQueuedSales() {
     }
   }
 
-  // The page may open before the desktop local session has unlocked the store.
+  // The page may open before the desktop local session has unlocked the store, and stays open
+  // while drains upload what it lists.
   watch(
-    () => outbox.active,
+    () => [outbox.active, outbox.changes],
     () => void load(),
   )
 
-  return { outbox, queued, synced, syncedRows, busy, load, retry, remove }
+  return { outbox, queued, synced, syncedRows, busy, deleting, load, retry, askDelete, cancelDelete, confirmDelete, retryInstead }
 }
