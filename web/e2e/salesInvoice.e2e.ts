@@ -64,9 +64,7 @@ async function shown(page: Page, testId: string): Promise<number> {
 
 if (!serviceAvailable()) console.warn(`[e2e] skipping the sales invoice form tests: ${SKIP_NO_SERVICE}`)
 
-// Under the load of the whole suite the form's start-up answers and stock look-ups can outlast a
-// wait; a test that meets that runs again rather than failing the build.
-describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeout: 90_000, retry: 2 }, () => {
+describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeout: 90_000 }, () => {
   const origin = inject('serviceOrigin')
   const apiUrl = inject('apiUrl')
   let browser: BrowserSession
@@ -254,6 +252,48 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     expect(final.invoice_number).toMatch(/^INV\//)
     expect(final.bill_amount).toBe(net)
   })
+
+  it('twenty lines typed by keyboard with no pause after Enter, half of them on a busy page, are stored exactly as typed', async () => {
+    const all = (await api<{ data: Item[] }>(page, apiUrl, 'GET', 'master/items?per_page=500')).data.data.filter((i) => i.is_active)
+    // Names that are the start of a longer name listed before them come first: Enter must take the one typed.
+    const shadowed = all.filter((i) => all.some((o) => o.id !== i.id && o.name.startsWith(i.name)))
+    const lines = [...new Map([...shadowed, ...all].map((i) => [i.id, i])).values()].slice(0, 20).map((item, n) => ({ item, quantity: (n % 9) + 2 + (n % 4 === 0 ? 10 : 0) }))
+    for (const { item } of lines) await setStock(item, 100)
+    await openNew()
+    await chooseCustomer(customer.name)
+    const field = page.locator('#inv-item')
+    await expect.poll(() => field.isEnabled(), WAIT).toBe(true)
+    await field.focus()
+    for (const [n, { item, quantity }] of lines.entries()) {
+      if (n % 2 === 1) {
+        // The page stays busy for 300 ms once Enter has been taken, so Tab and the quantity queue up behind it.
+        await page.evaluate(() => {
+          const busyAfterEnter = (e: KeyboardEvent): void => {
+            if (e.key !== 'Enter') return
+            window.removeEventListener('keydown', busyAfterEnter, true)
+            setTimeout(() => {
+              const end = performance.now() + 300
+              while (performance.now() < end);
+            }, 0)
+          }
+          window.addEventListener('keydown', busyAfterEnter, true)
+        })
+      }
+      await page.keyboard.type(item.name)
+      await expect.poll(() => page.locator('.p-autocomplete-option span').first().innerText(), WAIT).toBe(item.name)
+      await page.keyboard.press('Enter')
+      await page.keyboard.press('Tab')
+      await page.keyboard.type(String(quantity))
+      await page.keyboard.press('Tab') // unit
+      await page.keyboard.press('Tab') // rate
+      await page.keyboard.press('Enter')
+    }
+    await expect.poll(() => page.getByTestId('invoice-lines').locator('tbody tr').count(), WAIT).toBe(20)
+    await page.keyboard.press('Control+s')
+    await page.getByTestId('invoice-saved-dialog').waitFor()
+    const stored = await storedByNumber((await page.getByTestId('invoice-saved-number').innerText()).trim())
+    expect(stored.items.map((l) => [l.item_id, l.quantity])).toEqual(lines.map((l) => [l.item.id, l.quantity]))
+  }, 300_000)
 
   it('a walk-in invoice is entered, saved and printed without the mouse', async () => {
     await openNew()

@@ -27,6 +27,22 @@ describe('keepFocusAfterPick', () => {
     expect(document.activeElement?.id).toBe(expected)
   })
 
+  it('Enter then Tab before either late focus: the option is picked twice and both late focuses are handed back', async () => {
+    const { item, qty } = fields()
+    item.focus()
+    keepFocusAfterPick('item')
+    const late = [new Promise<void>((r) => setTimeout(() => (item.focus(), r()), 0))]
+    keepFocusAfterPick('item')
+    late.push(new Promise<void>((r) => setTimeout(() => (item.focus(), r()), 0)))
+    qty.focus()
+    await Promise.all(late)
+    await tasks(2)
+    expect(document.activeElement).toBe(qty)
+    // Both windows closed: the field can be chosen again.
+    item.focus()
+    expect(document.activeElement).toBe(item)
+  })
+
   it('is gone once the window has passed: a later deliberate focus on the item field stays there', async () => {
     const { item, qty } = fields()
     item.focus()
