@@ -207,6 +207,26 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     await setStock(exclusive, 50)
   })
 
+  it('two lines of one item above its stock block the invoice, yet the draft is saved with both lines', async () => {
+    await setStock(exclusive, 10)
+    try {
+      await openNew()
+      await chooseCustomer(customer.name)
+      await addLine(exclusive, 6)
+      await addLine(exclusive, 5)
+      await expect.poll(() => page.getByTestId('invoice-guard').innerText(), WAIT).toBe('Insufficient stock: available 10, requested 11. Enable "Allow negative stock" to oversell.')
+      expect(await page.getByTestId('invoice-save').isDisabled()).toBe(true)
+      await page.getByRole('button', { name: 'Save as Draft' }).click()
+      await page.waitForURL((url) => url.pathname === '/sales/invoices')
+      const list = await api<{ data: Array<{ id: number; status: string }> }>(page, apiUrl, 'GET', 'sales/invoices?per_page=100')
+      const draft = list.data.data.filter((d) => d.status === 'draft').sort((a, b) => b.id - a.id)[0]
+      const stored = (await api<StoredInvoice>(page, apiUrl, 'GET', `sales/invoices/${draft.id}`)).data
+      expect(stored.items.map((l) => [l.item_id, l.quantity])).toEqual([[exclusive.id, 6], [exclusive.id, 5]])
+    } finally {
+      await setStock(exclusive, 50)
+    }
+  })
+
   it('"Allow negative stock" is switched on in Settings and the stock guard lets the sale through', async () => {
     await setStock(exclusive, 2)
     try {
