@@ -147,6 +147,14 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     await addLine(exclusive, 3)
     await addLine(inclusive, 2)
     await expect.poll(() => page.getByTestId('invoice-lines').locator('tbody tr').count(), WAIT).toBe(2)
+    // MRP, Rate and Gross Value sit on the right, headers included; the item name on the left.
+    const alignment = await page.getByTestId('invoice-lines').evaluate((table) => {
+      const cells = [...table.querySelectorAll('tbody tr:first-child td')]
+      const heads = [...table.querySelectorAll('thead th .p-datatable-column-header-content')]
+      return [1, 5, 7, 8].map((i) => [getComputedStyle(cells[i]).textAlign, getComputedStyle(heads[i]).justifyContent])
+    })
+    expect(alignment.map(([cell]) => cell)).toEqual(['left', 'right', 'right', 'right'])
+    expect(alignment.slice(1).map(([, head]) => head)).toEqual(['flex-end', 'flex-end', 'flex-end'])
     await page.getByTestId('invoice-discount').fill('5')
     await page.getByTestId('invoice-fare').fill('40')
 
