@@ -153,7 +153,7 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
       const heads = [...table.querySelectorAll('thead th .p-datatable-column-header-content')]
       return [1, 5, 7, 8].map((i) => [getComputedStyle(cells[i]).textAlign, getComputedStyle(heads[i]).justifyContent])
     })
-    expect(alignment.map(([cell]) => cell)).toEqual(['left', 'right', 'right', 'right'])
+    expect(alignment.map(([cell]) => cell)).toEqual(['start', 'right', 'right', 'right'])
     expect(alignment.slice(1).map(([, head]) => head)).toEqual(['flex-end', 'flex-end', 'flex-end'])
     await page.getByTestId('invoice-discount').fill('5')
     await page.getByTestId('invoice-fare').fill('40')
@@ -308,6 +308,8 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
         })
       }
       await page.keyboard.type(item.name)
+      // A quantity that went into the item field leaves no option to match: the line number says where.
+      await expect.poll(() => page.locator('#inv-item').inputValue(), { ...WAIT, message: `item field of line ${n + 1}` }).toBe(item.name)
       await expect.poll(() => page.locator('.p-autocomplete-option span').first().innerText(), WAIT).toBe(item.name)
       await page.keyboard.press('Enter')
       await page.keyboard.press('Tab')
