@@ -64,9 +64,7 @@ async function shown(page: Page, testId: string): Promise<number> {
 
 if (!serviceAvailable()) console.warn(`[e2e] skipping the sales invoice form tests: ${SKIP_NO_SERVICE}`)
 
-// Under the load of the whole suite the form's start-up answers and stock look-ups can outlast a
-// wait; a test that meets that runs again rather than failing the build.
-describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeout: 90_000, retry: 2 }, () => {
+describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeout: 90_000 }, () => {
   const origin = inject('serviceOrigin')
   const apiUrl = inject('apiUrl')
   let browser: BrowserSession
@@ -149,6 +147,14 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     await addLine(exclusive, 3)
     await addLine(inclusive, 2)
     await expect.poll(() => page.getByTestId('invoice-lines').locator('tbody tr').count(), WAIT).toBe(2)
+    // MRP, Rate and Gross Value sit on the right, headers included; the item name on the left.
+    const alignment = await page.getByTestId('invoice-lines').evaluate((table) => {
+      const cells = [...table.querySelectorAll('tbody tr:first-child td')]
+      const heads = [...table.querySelectorAll('thead th .p-datatable-column-header-content')]
+      return [1, 5, 7, 8].map((i) => [getComputedStyle(cells[i]).textAlign, getComputedStyle(heads[i]).justifyContent])
+    })
+    expect(alignment.map(([cell]) => cell)).toEqual(['start', 'right', 'right', 'right'])
+    expect(alignment.slice(1).map(([, head]) => head)).toEqual(['flex-end', 'flex-end', 'flex-end'])
     await page.getByTestId('invoice-discount').fill('5')
     await page.getByTestId('invoice-fare').fill('40')
 
@@ -209,6 +215,26 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     await setStock(exclusive, 50)
   })
 
+  it('two lines of one item above its stock block the invoice, yet the draft is saved with both lines', async () => {
+    await setStock(exclusive, 10)
+    try {
+      await openNew()
+      await chooseCustomer(customer.name)
+      await addLine(exclusive, 6)
+      await addLine(exclusive, 5)
+      await expect.poll(() => page.getByTestId('invoice-guard').innerText(), WAIT).toBe('Insufficient stock: available 10, requested 11. Enable "Allow negative stock" to oversell.')
+      expect(await page.getByTestId('invoice-save').isDisabled()).toBe(true)
+      await page.getByRole('button', { name: 'Save as Draft' }).click()
+      await page.waitForURL((url) => url.pathname === '/sales/invoices')
+      const list = await api<{ data: Array<{ id: number; status: string }> }>(page, apiUrl, 'GET', 'sales/invoices?per_page=100')
+      const draft = list.data.data.filter((d) => d.status === 'draft').sort((a, b) => b.id - a.id)[0]
+      const stored = (await api<StoredInvoice>(page, apiUrl, 'GET', `sales/invoices/${draft.id}`)).data
+      expect(stored.items.map((l) => [l.item_id, l.quantity])).toEqual([[exclusive.id, 6], [exclusive.id, 5]])
+    } finally {
+      await setStock(exclusive, 50)
+    }
+  })
+
   it('"Allow negative stock" is switched on in Settings and the stock guard lets the sale through', async () => {
     await setStock(exclusive, 2)
     try {
@@ -254,6 +280,50 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     expect(final.invoice_number).toMatch(/^INV\//)
     expect(final.bill_amount).toBe(net)
   })
+
+  it('twenty lines typed by keyboard with no pause after Enter, half of them on a busy page, are stored exactly as typed', async () => {
+    const all = (await api<{ data: Item[] }>(page, apiUrl, 'GET', 'master/items?per_page=500')).data.data.filter((i) => i.is_active)
+    // Names that are the start of a longer name listed before them come first: Enter must take the one typed.
+    const shadowed = all.filter((i) => all.some((o) => o.id !== i.id && o.name.startsWith(i.name)))
+    const lines = [...new Map([...shadowed, ...all].map((i) => [i.id, i])).values()].slice(0, 20).map((item, n) => ({ item, quantity: (n % 9) + 2 + (n % 4 === 0 ? 10 : 0) }))
+    for (const { item } of lines) await setStock(item, 100)
+    await openNew()
+    await chooseCustomer(customer.name)
+    const field = page.locator('#inv-item')
+    await expect.poll(() => field.isEnabled(), WAIT).toBe(true)
+    await field.focus()
+    for (const [n, { item, quantity }] of lines.entries()) {
+      if (n % 2 === 1) {
+        // The page stays busy for 300 ms once Enter has been taken, so Tab and the quantity queue up behind it.
+        await page.evaluate(() => {
+          const busyAfterEnter = (e: KeyboardEvent): void => {
+            if (e.key !== 'Enter') return
+            window.removeEventListener('keydown', busyAfterEnter, true)
+            setTimeout(() => {
+              const end = performance.now() + 300
+              while (performance.now() < end);
+            }, 0)
+          }
+          window.addEventListener('keydown', busyAfterEnter, true)
+        })
+      }
+      await page.keyboard.type(item.name)
+      // A quantity that went into the item field leaves no option to match: the line number says where.
+      await expect.poll(() => page.locator('#inv-item').inputValue(), { ...WAIT, message: `item field of line ${n + 1}` }).toBe(item.name)
+      await expect.poll(() => page.locator('.p-autocomplete-option span').first().innerText(), WAIT).toBe(item.name)
+      await page.keyboard.press('Enter')
+      await page.keyboard.press('Tab')
+      await page.keyboard.type(String(quantity))
+      await page.keyboard.press('Tab') // unit
+      await page.keyboard.press('Tab') // rate
+      await page.keyboard.press('Enter')
+    }
+    await expect.poll(() => page.getByTestId('invoice-lines').locator('tbody tr').count(), WAIT).toBe(20)
+    await page.keyboard.press('Control+s')
+    await page.getByTestId('invoice-saved-dialog').waitFor()
+    const stored = await storedByNumber((await page.getByTestId('invoice-saved-number').innerText()).trim())
+    expect(stored.items.map((l) => [l.item_id, l.quantity])).toEqual(lines.map((l) => [l.item.id, l.quantity]))
+  }, 300_000)
 
   it('a walk-in invoice is entered, saved and printed without the mouse', async () => {
     await openNew()

@@ -100,6 +100,9 @@ describe('validation', () => {
     ['a bad line', { items: [{ ...line(0.005, -1, 1, false), unit_id: null }] }, {
       'items.0.unit_id': 'Unit is required', 'items.0.quantity': 'Quantity must be greater than 0', 'items.0.unit_price': 'Unit price must be positive',
     }],
+    ['a line beyond any purchase', { items: [line(2_000_000, 20_000_000, 1, false)] }, {
+      'items.0.quantity': 'Quantity may not be more than 10,00,000', 'items.0.unit_price': 'Rate may not be more than Rs 1,00,00,000',
+    }],
     ['a due date before the bill date', { items: [line(1, 10, 1, false)], due_date: '2026-12-15' }, { due_date: 'Due date must be after or equal to invoice date' }],
     ['a negative fare', { items: [line(1, 10, 1, false)], fare: -5 }, { fare: 'Amount must not be negative' }],
   ])('%s', (_name, patch, expected) => {

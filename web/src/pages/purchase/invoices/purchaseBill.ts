@@ -8,6 +8,7 @@ import type { ItemOption, ItemOptionRules, ItemTaxOption } from '@pages/common/d
 import {
   balanceAfterPayment, conversionRateOf, lineAmount, lineTax, netTotal, num, rescaleUnitPrice, round2, totalsWithoutBillDiscount,
 } from '@pages/common/documents/lineTotals'
+import { quantityError, rateError } from '@pages/common/documents/lineLimits'
 
 export interface PaymentMethod {
   id: number
@@ -222,8 +223,10 @@ export function validateBill(form: BillForm): FieldErrors {
   form.items.forEach((l, i) => {
     if (l.item_id === null) return
     if (l.unit_id === null) errors[`items.${i}.unit_id`] = 'Unit is required'
-    if (!(num(l.quantity) >= 0.01)) errors[`items.${i}.quantity`] = 'Quantity must be greater than 0'
-    if (l.unit_price === null || !(l.unit_price >= 0)) errors[`items.${i}.unit_price`] = 'Unit price must be positive'
+    const quantity = quantityError(l.quantity)
+    if (quantity) errors[`items.${i}.quantity`] = quantity
+    const rate = rateError(l.unit_price)
+    if (rate) errors[`items.${i}.unit_price`] = rate
   })
   if (form.due_date && form.invoice_date && form.due_date < form.invoice_date) errors.due_date = 'Due date must be after or equal to invoice date'
   for (const f of ['fare', 'receipt_amount', 'tds_rate', 'tds_amount', 'tcs_rate', 'tcs_amount'] as const) {

@@ -102,3 +102,26 @@ describe('saving a new bill', () => {
     scope.stop()
   })
 })
+
+describe('the entry row', () => {
+  it('refuses a quantity beyond any purchase with the reason and keeps the row as typed', async () => {
+    const { client } = scriptedClient([])
+    const toasts: ToastMessage[] = []
+    setToastSink((m) => void toasts.push(m))
+    const scope = effectScope()
+    const bill = scope.run(() => usePurchaseBill(client))!
+    await bill.open(null, null)
+    await bill.chooseSupplier(40)
+    bill.chooseEntryItem(7)
+    bill.setEntry({ quantity: 1e9 })
+    bill.addEntry()
+    expect(bill.form.value.items).toEqual([])
+    expect(bill.entry.value).toMatchObject({ item_id: 7, quantity: 1e9 })
+    expect(toasts.at(-1)).toMatchObject({ severity: 'warn', summary: 'Check the line', detail: 'Quantity may not be more than 10,00,000' })
+    bill.setEntry({ quantity: 12 })
+    bill.addEntry()
+    expect(bill.form.value.items).toMatchObject([{ item_id: 7, quantity: 12 }])
+    setToastSink(null)
+    scope.stop()
+  })
+})

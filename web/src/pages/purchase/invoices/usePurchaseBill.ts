@@ -5,6 +5,7 @@ import { showToast } from '@shell/toasts'
 import type { Row } from '@api/resourceClient'
 import { randomUuid } from '@offline/outbox/outboxRules'
 import { idempotencyKeeper, saveFailureMessage } from '@pages/common/documents/idempotencyKey'
+import { quantityError, rateError } from '@pages/common/documents/lineLimits'
 import {
   BILL_TEXTS, billFromStored, billRequestBody, billTotals, changeLineItem, changeLineUnit, defaultPaymentMethod, fillFromCopy, fillFromOrder,
   hasTdsOrTcs, isCreditMethod, lineFor, newBill, notAvailableText, notFoundText, openOrders, purchaseItemOptions, validateBill, withTax,
@@ -143,6 +144,12 @@ export function usePurchaseBill(client: PurchaseBillClient) {
 
   function addEntry(): void {
     if (!entry.value || entry.value.item_id === null) return
+    // Refused here, with the row kept as typed, rather than found only at save time.
+    const refusal = quantityError(entry.value.quantity) ?? rateError(entry.value.unit_price)
+    if (refusal) {
+      showToast({ severity: 'warn', summary: 'Check the line', detail: refusal, life: 4000 })
+      return
+    }
     form.value.items = [...form.value.items, entry.value]
     entry.value = null
   }

@@ -76,6 +76,9 @@ describe('validation', () => {
       'items.0.item_id': 'Item is required', 'items.0.unit_id': 'Unit is required',
       'items.0.quantity': 'Quantity must be greater than 0', 'items.0.unit_price': 'Unit price must be positive',
     }],
+    ['a line beyond any sale', { items: [line(1, 1e9, 1, 118e9)] }, {
+      'items.0.quantity': 'Quantity may not be more than 10,00,000', 'items.0.unit_price': 'Rate may not be more than Rs 1,00,00,000',
+    }],
     ['due date before the invoice date', { due_date: '2026-03-15' }, { due_date: 'Due date must be after or equal to invoice date' }],
     ['due date on the invoice date', { due_date: '2026-03-16' }, {}],
     ['walk-in details too long', { customer_name: 'x'.repeat(151), customer_phone: '9'.repeat(16) }, {

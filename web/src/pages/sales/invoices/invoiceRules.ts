@@ -4,6 +4,7 @@ import { formatDate, formatMoney } from '@shell/format'
 import { lineDefaults, taxRateOf } from '@pages/common/documents/itemOptions'
 import type { ItemOption, LineDefaults } from '@pages/common/documents/itemOptions'
 import { lineAmount, lineTax, num, rescaleUnitPrice, totalsWithBillDiscount } from '@pages/common/documents/lineTotals'
+import { quantityError, rateError } from '@pages/common/documents/lineLimits'
 import type { DocumentTotals, LineFigures } from '@pages/common/documents/lineTotals'
 import type { PaymentMethod, StockFacts } from '@pages/common/documents/documentSchemas'
 import type { InvoiceForm, InvoiceLine } from './invoiceForm'
@@ -167,8 +168,10 @@ export function validateInvoice(form: InvoiceForm, ctx: ValidationContext): Fiel
   form.items.forEach((l, i) => {
     if (l.item_id === null) errors[`items.${i}.item_id`] = 'Item is required'
     if (l.unit_id === null) errors[`items.${i}.unit_id`] = 'Unit is required'
-    if (l.quantity === null || !(l.quantity >= 0.01)) errors[`items.${i}.quantity`] = 'Quantity must be greater than 0'
-    if (l.unit_price === null || !(l.unit_price >= 0)) errors[`items.${i}.unit_price`] = 'Unit price must be positive'
+    const quantity = quantityError(l.quantity)
+    if (quantity) errors[`items.${i}.quantity`] = quantity
+    const rate = rateError(l.unit_price)
+    if (rate) errors[`items.${i}.unit_price`] = rate
   })
   if (form.due_date && form.invoice_date && form.due_date < form.invoice_date) errors.due_date = 'Due date must be after or equal to invoice date'
   if (form.customer_id === null) {

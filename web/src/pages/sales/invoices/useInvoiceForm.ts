@@ -8,6 +8,7 @@ import { randomUuid } from '@offline/outbox/outboxRules'
 import { failureMessage, failureStatus, idempotencyKeeper, saveFailureMessage } from '@pages/common/documents/idempotencyKey'
 import type { IdempotencyKeeper, WriteKind } from '@pages/common/documents/idempotencyKey'
 import type { ItemOption } from '@pages/common/documents/itemOptions'
+import { quantityError, rateError } from '@pages/common/documents/lineLimits'
 import { lineAmount, mrpSavings, netTotal } from '@pages/common/documents/lineTotals'
 import type { PartyContext, StockFacts } from '@pages/common/documents/documentSchemas'
 import {
@@ -201,6 +202,12 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     const e = entry.value
     const item = itemOf(e)
     if (!item) return false
+    // Refused here, with the row kept as typed, rather than found only at save time.
+    const refusal = quantityError(e.quantity) ?? rateError(e.unit_price)
+    if (refusal) {
+      toast('warn', 'Check the line', refusal, 4000)
+      return false
+    }
     const line: InvoiceLine = { ...e, tax_rate: null, tax_amount: 0 }
     form.value.items = [...form.value.items, withLineTax(line, item)]
     entry.value = emptyEntry()

@@ -1,0 +1,31 @@
+// Which items the item field offers for typed text, and in which order.
+
+export interface SearchableItem {
+  name: string
+  sku: string | null
+  barcode: string | null
+}
+
+/**
+ * Items whose name contains the text, or whose SKU or barcode is the text. The one the user typed in
+ * full (name, SKU or barcode) comes first, then names that start with the text, then the rest in
+ * their list order, so Enter on a complete name never takes a longer name listed before it.
+ */
+export function matchItems<T extends SearchableItem>(items: readonly T[], typed: string, limit = 30): T[] {
+  const code = typed.trim()
+  const q = code.toLowerCase()
+  if (!q) return items.slice(0, limit)
+  const rank = (i: T): number => {
+    const name = i.name.toLowerCase()
+    if (name === q || (i.sku ?? '').toLowerCase() === q || (i.barcode ?? '') === code) return 0
+    if (name.startsWith(q)) return 1
+    if (name.includes(q)) return 2
+    return -1
+  }
+  return items
+    .map((item, at) => ({ item, at, rank: rank(item) }))
+    .filter((c) => c.rank >= 0)
+    .sort((a, b) => a.rank - b.rank || a.at - b.at)
+    .slice(0, limit)
+    .map((c) => c.item)
+}
