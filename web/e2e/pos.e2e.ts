@@ -102,6 +102,35 @@ describe('POS checkout (browser mode)', () => {
     }
   })
 
+  it('a cancelled warehouse switch, by Esc or Cancel, keeps the old warehouse in the header and the cart; Switch empties it', { timeout: 120_000 }, async () => {
+    const [item] = await twoItems()
+    const { warehouses } = await posOptions(api)
+    const [first, second] = warehouses
+    await openPos()
+    const search = page.getByTestId('pos-search')
+    await search.fill(item.sku)
+    await search.press('Enter')
+    await expect.poll(() => page.getByTestId('pos-cart-line').count()).toBe(1)
+    const header = page.getByTestId('pos-warehouse')
+    const dialog = page.getByTestId('pos-warehouse-dialog')
+    const pickSecond = async () => {
+      await header.click()
+      await page.getByRole('option', { name: second.name }).click()
+      await dialog.waitFor()
+    }
+    for (const cancel of [() => page.keyboard.press('Escape'), () => page.getByTestId('pos-warehouse-cancel').click()]) {
+      await pickSecond()
+      await cancel()
+      await expect.poll(() => dialog.count()).toBe(0)
+      expect(await header.innerText()).toBe(first.name)
+      expect(await page.getByTestId('pos-cart-line').count()).toBe(1)
+    }
+    await pickSecond()
+    await page.getByTestId('pos-warehouse-switch').click()
+    await expect.poll(() => header.innerText()).toBe(second.name)
+    expect(await page.getByTestId('pos-cart-line').count()).toBe(0)
+  })
+
   it('a sale from search to completion with the keyboard alone, change due shown before and after', { timeout: 120_000 }, async () => {
     const [item] = await twoItems()
     await openPos()
