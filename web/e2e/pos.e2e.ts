@@ -131,6 +131,36 @@ describe('POS checkout (browser mode)', () => {
     expect(await page.getByTestId('pos-cart-line').count()).toBe(0)
   })
 
+  it('cart names wrap instead of being cut; keys reach the customer, discount and fare; "?" opens the listed help', { timeout: 120_000 }, async () => {
+    const items = stockedItems(await posOptions(api))
+    const longest = items.reduce((a, b) => (b.name.length > a.name.length ? b : a))
+    await openPos()
+    const search = page.getByTestId('pos-search')
+    await search.fill(longest.sku)
+    await search.press('Enter')
+    const name = page.getByTestId('pos-line-name')
+    await name.waitFor()
+    // The whole name is shown: nothing overflows its box.
+    expect(await name.evaluate((el) => el.scrollWidth <= el.clientWidth && el.scrollHeight <= el.clientHeight + 1)).toBe(true)
+    expect(await name.innerText()).toBe(longest.name)
+
+    const focused = () => page.evaluate(() => document.activeElement?.id ?? '')
+    const fields: Array<[string, string]> = [['Control+u', 'pos-customer-input'], ['Control+e', 'pos-fare']]
+    if (await page.getByTestId('pos-discount').count()) fields.push(['Control+i', 'pos-discount'])
+    for (const [key, id] of fields) {
+      await page.keyboard.press(key)
+      await expect.poll(focused, { message: key }).toBe(id)
+    }
+
+    await page.getByRole('heading', { name: 'POS Terminal' }).click()
+    await page.keyboard.press('?')
+    const help = page.getByTestId('pos-help')
+    await help.waitFor()
+    for (const label of ['Focus Customer', 'Focus Discount', 'Focus Fare']) expect(await help.innerText()).toContain(label)
+    await page.keyboard.press('Escape')
+    await expect.poll(() => help.count()).toBe(0)
+  })
+
   it('a sale from search to completion with the keyboard alone, change due shown before and after', { timeout: 120_000 }, async () => {
     const [item] = await twoItems()
     await openPos()
