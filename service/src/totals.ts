@@ -1,5 +1,7 @@
 /** Invoice arithmetic shared by the seed and the write handlers. */
-export const round2 = (x: number): number => Math.round((x + Number.EPSILON) * 100) / 100;
+// Halves of a paisa go up as on paper: x × 100 carries the binary error of x (4.015 × 100 is
+// 401.49999999999994) and 15 significant digits drop it; a fixed increment is too small above 2 rupees.
+export const round2 = (x: number): number => Math.round(Number((x * 100).toPrecision(15))) / 100;
 
 export interface TaxedLine {
   quantity: number;

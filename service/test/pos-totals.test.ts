@@ -28,6 +28,27 @@ const cases: Array<[string, TaxedLine[], { discountType?: string; discountValue?
     { sales_value: 10.09, discount_amount: 1.01, tax_amount: 1.63, fare: 0, round_off: 0.28, bill_amount: 11 },
   ],
   [
+    'half-paisa discounts round up, small and large',
+    [line(10.05, 1, 0), line(40.15, 1, 0)],
+    { discountType: 'percent', discountValue: 10 },
+    // 50.20; 10 % = 5.02 exactly; then alone: 10.05 → 1.005 → 1.01 and 40.15 → 4.015 → 4.02 (next cases)
+    { sales_value: 50.2, discount_amount: 5.02, tax_amount: 0, fare: 0, round_off: -0.18, bill_amount: 45 },
+  ],
+  [
+    'a 10.05 line with 10 % off',
+    [line(10.05, 1, 0)],
+    { discountType: 'percent', discountValue: 10 },
+    // 1.005 → 1.01; 10.05 − 1.01 = 9.04 → 9
+    { sales_value: 10.05, discount_amount: 1.01, tax_amount: 0, fare: 0, round_off: -0.04, bill_amount: 9 },
+  ],
+  [
+    'a 40.15 line with 10 % off',
+    [line(40.15, 1, 0)],
+    { discountType: 'percent', discountValue: 10 },
+    // 4.015 → 4.02; 40.15 − 4.02 = 36.13 → 36
+    { sales_value: 40.15, discount_amount: 4.02, tax_amount: 0, fare: 0, round_off: -0.13, bill_amount: 36 },
+  ],
+  [
     'a flat discount above the subtotal is capped; the fare stays',
     [line(50, 1, 5)],
     { discountType: 'flat', discountValue: 80, fare: 20.5 },

@@ -40,6 +40,23 @@ describe('keyboard shortcuts in the desktop host', () => {
     await expect.poll(() => page.getByTestId('command-palette').count()).toBe(0)
   })
 
+  it('F1 and Ctrl+K open the palette on the full-screen POS page, and it does not come back unasked on the next screen', async () => {
+    const { page } = session
+    const palette = page.getByTestId('command-palette')
+    await page.goto(`${origin}/pos`)
+    await page.getByTestId('pos-card').first().waitFor()
+    for (const key of ['F1', 'Control+KeyK']) {
+      await page.keyboard.press(key)
+      await palette.waitFor()
+      await page.keyboard.press('Escape')
+      await palette.waitFor({ state: 'detached' })
+    }
+    await page.getByRole('button', { name: 'Exit' }).click()
+    await pathIs(page, '/')
+    await page.getByTestId('palette-field').or(page.getByTestId('palette-button')).waitFor()
+    expect(await palette.count()).toBe(0)
+  })
+
   it('Alt+I bound to "Go to Items" on the settings page is saved to the account and comes back from the server', async () => {
     const { page } = session
     await page.goto(`${origin}/settings/shortcuts`)

@@ -17,6 +17,7 @@ import { syncEngine } from '@offline/sync/syncEngine'
 import SyncStatusBadge from '@offline/sync/SyncStatusBadge.vue'
 import { clearWorkspaceTabs } from '@app/tabs/workspaceTabs'
 import { useBusinessSettingsStore } from '@app/frame/businessSettings'
+import CommandPalette from '@app/shortcuts/CommandPalette.vue'
 import CommandPaletteLauncher from '@app/shortcuts/CommandPaletteLauncher.vue'
 import { useShortcutsStore } from '@app/shortcuts/useShortcutsStore'
 import { exposeOutboxForTests, wireSalesOutbox } from '@offline/outbox/salesOutboxWiring'
@@ -39,6 +40,8 @@ export function wireFeatures(pinia: Pinia): void {
   registerShellMountTask((router) => useShortcutsStore(pinia).install(router))
   registerSessionResetHook(() => useShortcutsStore(pinia).forgetOverrides())
   providePalette(CommandPaletteLauncher)
+  // Beside every page, full-screen ones such as the POS included; the header only offers a launcher.
+  registerShellOverlay(CommandPalette)
 
   // The party form drawer beside every page: F6 "New Party" and the documents' party boxes open it.
   registerShellOverlay(PartyFormDrawer)

@@ -1,12 +1,15 @@
 import { describe, expect, it } from 'vitest'
-import { candy, line, oil, rice, soap } from './posFixtures'
-import { availableQty, computeTotals, formatQty } from './posTotals'
+import { candy, item, line, oil, rice, soap } from './posFixtures'
+import { availableQty, computeTotals, formatQty, round2 } from './posTotals'
 import type { PosTotals } from './posTotals'
 import type { CartLine, DiscountState } from './posTypes'
 
 type Expected = Omit<PosTotals, 'factor' | 'mrpTotal' | 'preRound'> & { preRound: number }
 
 const none: DiscountState = { isPercent: false, input: 0 }
+
+/** 10.05 untaxed: 10 % of it is exactly 1.005, a half paisa. */
+const tea = item({ id: 15, name: 'Tea Cup', sale_price: 10.05 })
 
 // Every expected figure below is worked by hand from the page's rules.
 const carts: Array<[string, CartLine[], DiscountState, number, Expected]> = [
@@ -58,6 +61,22 @@ const carts: Array<[string, CartLine[], DiscountState, number, Expected]> = [
     -5,
     { subtotal: 20.5, savings: 0, discount: 0, taxShown: 0, exclusiveTax: 0, fare: 0, preRound: 20.5, grandTotal: 21, roundOff: 0.5 },
   ],
+  [
+    'a half paisa of discount rounds up',
+    [line(tea, 1)],
+    { isPercent: true, input: 10 },
+    0,
+    // 10 % of 10.05 = 1.005 → 1.01; 10.05 − 1.01 = 9.04 → 9, round-off −0.04
+    { subtotal: 10.05, savings: 0, discount: 1.01, taxShown: 0, exclusiveTax: 0, fare: 0, preRound: 9.04, grandTotal: 9, roundOff: -0.04 },
+  ],
+  [
+    'three half-paisa lines',
+    [line(tea, 3)],
+    { isPercent: true, input: 10 },
+    1.005,
+    // 30.15; 10 % = 3.015 → 3.02; fare 1.005 → 1.01; 30.15 − 3.02 + 1.01 = 28.14 → 28, round-off −0.14
+    { subtotal: 30.15, savings: 0, discount: 3.02, taxShown: 0, exclusiveTax: 0, fare: 1.01, preRound: 28.14, grandTotal: 28, roundOff: -0.14 },
+  ],
   ['empty cart', [], { isPercent: true, input: 10 }, 0, { subtotal: 0, savings: 0, discount: 0, taxShown: 0, exclusiveTax: 0, fare: 0, preRound: 0, grandTotal: 0, roundOff: 0 }],
 ]
 
@@ -80,6 +99,22 @@ describe('cart totals', () => {
   it('the factor is 1 for an empty subtotal and the discounted share otherwise', () => {
     expect(computeTotals([], none, 0).factor).toBe(1)
     expect(computeTotals([line(rice, 2)], { isPercent: true, input: 10 }, 0).factor).toBeCloseTo(0.9, 12)
+  })
+})
+
+describe('round2', () => {
+  // Halves go up as on paper, although 1.005, 2.675 and 0.285 are stored just below the half.
+  it.each<[number, number]>([
+    [1.005, 1.01],
+    [2.675, 2.68],
+    [0.285, 0.29],
+    [4.015, 4.02],
+    [1.0049, 1],
+    [12.4375, 12.44],
+    [-0.04, -0.04],
+    [0, 0],
+  ])('%s → %s', (x, expected) => {
+    expect(round2(x)).toBe(expected)
   })
 })
 

@@ -1,10 +1,9 @@
 // The arithmetic of the POS page: round2, available stock, the totals of a cart.
+import { round2 } from '@pages/common/documents/lineTotals'
 import type { CartLine, DiscountState, PosItem, PosUnit } from './posTypes'
 
-/** x × 100 rounded to the nearest integer, divided by 100. */
-export function round2(x: number): number {
-  return Math.round(x * 100) / 100
-}
+// The documents' round2, so that the counter and the forms round a half paisa alike.
+export { round2 }
 
 /** A discount or fare as the cart keeps it: a number, at least 0, round2; anything else is 0. */
 export function keptAmount(value: unknown): number {

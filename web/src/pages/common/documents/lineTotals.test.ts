@@ -10,9 +10,13 @@ import type { BillDiscount, LineFigures } from './lineTotals'
 const excl = (quantity: number, unitPrice: number, taxRate: number | null): LineFigures => ({ quantity, unitPrice, taxRate, taxInclusive: false })
 const incl = (quantity: number, unitPrice: number, taxRate: number | null): LineFigures => ({ quantity, unitPrice, taxRate, taxInclusive: true })
 
-describe('round2 adds the smallest increment before rounding', () => {
+describe('round2 rounds halves up despite binary error', () => {
   it.each<[number | null, number]>([
-    [1.005, 1.01], // 1.00499… in binary; the increment lifts it to the half-up result
+    [1.005, 1.01], // 1.00499… in binary
+    [4.015, 4.02], // 4.01499…; above 2 rupees a fixed increment no longer reaches the half
+    [2.135, 2.14],
+    [1234.565, 1234.57],
+    [4.0149, 4.01], // a real fraction below the half stays below
     [0.125, 0.13],
     [-0.125, -0.12],
     [224.2, 224.2],

@@ -14,11 +14,13 @@ export function num(x: number | null | undefined): number {
 const noNegZero = (x: number): number => (x === 0 ? 0 : x)
 
 /**
- * Round to the paisa: x plus the smallest double increment, times 100, rounded, divided by 100.
- * The increment lifts values such as 1.005 (stored as 1.00499…) to the half-up result 1.01.
+ * Round to the paisa, halves up. x × 100 carries the binary error of x (1.005 × 100 is
+ * 100.49999999999999, 4.015 × 100 is 401.49999999999994); 15 significant digits drop that error
+ * and keep every real fraction of a paisa. A fixed increment such as Number.EPSILON is too
+ * small above 2 rupees.
  */
 export function round2(x: number | null | undefined): number {
-  return noNegZero(Math.round((num(x) + Number.EPSILON) * 100) / 100)
+  return noNegZero(Math.round(Number((num(x) * 100).toPrecision(15))) / 100)
 }
 
 // ---------------------------------------------------------------- units and prices

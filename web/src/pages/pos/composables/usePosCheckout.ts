@@ -38,7 +38,16 @@ export const POS_SHORTCUTS = [
   { key: 'R', label: 'Reset Cart' },
   { key: 'D', label: 'View Held Orders' },
   { key: 'F', label: 'Focus Product Search' },
+  { key: 'U', label: 'Focus Customer' },
+  { key: 'I', label: 'Focus Discount' },
+  { key: 'E', label: 'Focus Fare' },
 ] as const
+// The fields these keys reach (the discount exists only for users who may give one).
+const FIELD_KEYS: ReadonlyArray<readonly [string, string]> = [
+  ['u', 'pos-customer-input'],
+  ['i', 'pos-discount'],
+  ['e', 'pos-fare'],
+]
 export const POS_SHORTCUT_GROUP = 'POS'
 const HOLD_FAILED = 'Could not hold the order: this device did not store it (storage full or unavailable).'
 const SALE_RESTORED = { severity: 'info', summary: 'Sale restored', detail: 'The sale in progress was kept through the reload.', life: 4000 } as const
@@ -394,6 +403,10 @@ export function usePosCheckout(client: PosClient = posClient) {
     registerShortcut({ inTextFields: true, matches: (e) => withMod(e, 'r') && cart.cart.value.length > 0, run: reset }),
     registerShortcut({ inTextFields: true, matches: (e) => withMod(e, 'd'), run: held.show }),
     registerShortcut({ inTextFields: true, matches: (e) => withMod(e, 'f'), run: () => (searchFocus.value += 1) }),
+    ...FIELD_KEYS.map(([key, id]) =>
+      registerShortcut({ inTextFields: true, matches: (e) => withMod(e, key) && !payments.visible.value, run: () => document.getElementById(id)?.focus() }),
+    ),
+    registerShortcut({ matches: (e) => e.key === '?' && !e.ctrlKey && !e.metaKey && !e.altKey, run: () => (helpVisible.value = true) }),
     registerShortcut({
       inTextFields: true,
       matches: (e) => e.key === 'Escape' && (payments.visible.value || held.visible.value || helpVisible.value),

@@ -23,6 +23,8 @@ export interface Completed {
   /** The server's record id, for the server's print pages; none for a captured sale. */
   serverId: number | null
   slip: ReceiptSlip | null
+  /** Shown again in the completion dialog: the cashier hands it over after the sale. */
+  changeDue: number
 }
 
 export interface SaleDeps {
@@ -79,10 +81,11 @@ export function usePosSale(d: SaleDeps) {
     })
   }
 
-  function finish(done: Completed): void {
+  function finish(done: Omit<Completed, 'changeDue'>): void {
+    const changeDue = d.payments.summary.value.changeDue
     d.payments.visible.value = false
     d.clearAll()
-    completed.value = done
+    completed.value = { ...done, changeDue }
   }
 
   function body(): Record<string, unknown> | null {
