@@ -13,7 +13,8 @@
 ;                                   with <args>
 ; Uninstalling keeps the user's data (%APPDATA%\tech.vantrel.merova.desktop).
 
-Unicode true
+; A 64-bit installer for the 64-bit program (and for Wine without its 32-bit half).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
