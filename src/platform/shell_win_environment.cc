@@ -170,11 +170,21 @@ using VersionFn = HRESULT(STDAPICALLTYPE*)(PCWSTR, LPWSTR*);
 using CreateFn = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
                                           ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
 
+struct Loader {
+  HMODULE module = nullptr;
+  DWORD error = 0;  // why it could not be loaded
+};
+
 // The loader stays loaded for the life of the process: the environment's
 // objects come from it.
-HMODULE loader_module() {
-  static HMODULE module = LoadLibraryExW((program_folder() + L"WebView2Loader.dll").c_str(), nullptr, 0);
-  return module;
+const Loader& loader_module() {
+  static const Loader loader = [] {
+    Loader l;
+    l.module = LoadLibraryExW((program_folder() + L"WebView2Loader.dll").c_str(), nullptr, 0);
+    if (l.module == nullptr) l.error = GetLastError();
+    return l;
+  }();
+  return loader;
 }
 
 }  // namespace
@@ -185,11 +195,12 @@ std::string hresult_text(HRESULT hr) {
 }
 
 Result<Com<ICoreWebView2Environment>> create_environment(const std::filesystem::path& user_data) {
-  HMODULE loader = loader_module();
-  if (loader == nullptr) {
-    return fail("WebView2Loader.dll is missing beside the program (" + win::error_text(GetLastError()) +
+  const Loader& loaded = loader_module();
+  if (loaded.module == nullptr) {
+    return fail("WebView2Loader.dll is missing beside the program (" + win::error_text(loaded.error) +
                 "); install Merova ERP again");
   }
+  HMODULE loader = loaded.module;
   auto version = reinterpret_cast<VersionFn>(
       reinterpret_cast<void*>(GetProcAddress(loader, "GetAvailableCoreWebView2BrowserVersionString")));
   auto create = reinterpret_cast<CreateFn>(
