@@ -115,8 +115,10 @@ test('the updater installs the feed\'s signed Windows installer in update mode a
   const offered = path.join(dir, 'Merova-ERP-Setup-1.1.0-x64.exe');
   fs.copyFileSync(path.join(build, installer), offered);
   execFileSync('sh', [path.join(root, 'service/dev-keys/sign-installer.sh'), offered], { stdio: 'pipe' });
-  const service = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts', '--port', '0', '--https-port', '0',
-    '--test-faults', '--update-windows', offered], { cwd: path.join(root, 'service'), stdio: ['ignore', 'pipe', 'inherit'] });
+  // "localhost", not 127.0.0.1: Wine's certificate check matches DNS names
+  // only, not the certificate's IP address entries (Windows matches both).
+  const service = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts', '--host', 'localhost', '--port', '0',
+    '--https-port', '0', '--test-faults', '--update-windows', offered], { cwd: path.join(root, 'service'), stdio: ['ignore', 'pipe', 'inherit'] });
   t.after(() => {
     service.kill();
     wine(['taskkill', '/F', '/IM', 'merova-desktop.exe']);
