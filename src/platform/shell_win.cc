@@ -262,8 +262,10 @@ void WinShell::with_web_view(View& view, std::function<void(ICoreWebView2*)> wor
 
 LRESULT CALLBACK WinShell::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    // From here on the view knows its window, before CreateWindowExW returns.
+    auto* created = static_cast<View*>(reinterpret_cast<const CREATESTRUCTW*>(lparam)->lpCreateParams);
+    created->window = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
   }
   auto* view = reinterpret_cast<View*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (view == nullptr) return DefWindowProcW(window, message, wparam, lparam);
@@ -271,7 +273,7 @@ LRESULT CALLBACK WinShell::window_proc(HWND window, UINT message, WPARAM wparam,
 }
 
 LRESULT WinShell::on_window_message(View& view, UINT message, WPARAM wparam, LPARAM lparam) {
-  HWND window = view.window != nullptr ? view.window : nullptr;
+  HWND window = view.window;
   switch (message) {
     case WM_SIZE:
       if (view.controller) {
@@ -290,7 +292,7 @@ LRESULT WinShell::on_window_message(View& view, UINT message, WPARAM wparam, LPA
       }
       break;
     case WM_GETMINMAXINFO:
-      if (window != nullptr && (view.min_size.cx > 0 || view.min_size.cy > 0)) {
+      if (view.min_size.cx > 0 || view.min_size.cy > 0) {
         const SIZE min = outer_size(view.min_size.cx, view.min_size.cy, GetMenu(window) != nullptr, GetDpiForWindow(window));
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
         info->ptMinTrackSize = {min.cx, min.cy};
