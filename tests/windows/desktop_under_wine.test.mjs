@@ -67,7 +67,8 @@ function probeDialog(program) {
   return JSON.parse(r.stdout.trim().split('\n').pop());
 }
 
-test('the installer installs silently per user, and the uninstaller keeps the user data', async () => {
+test('the installer installs silently per user, and the uninstaller keeps the user data', async (t) => {
+  t.after(() => fs.rmSync(path.join(userData, 'tenant-demo.db'), { force: true }));
   const r = wine([path.join(build, installer), '/S']);
   assert.equal(r.status, 0, r.stderr);
   for (const file of ['merova-desktop.exe', 'WebView2Loader.dll', 'uninstall.exe']) {
