@@ -214,9 +214,11 @@ Result<Com<ICoreWebView2Environment>> create_environment(const std::filesystem::
   if (!present) return fail(std::string(kRuntimeMissing));
 
   // Media may start without a user gesture (the POS page's beeps); no
-  // SmartScreen lookups of the app's own pages.
+  // SmartScreen lookups of the app's own pages, and none of WebView2's own
+  // out-of-browser PDF and web UI.
   const std::wstring arguments =
-      L"--autoplay-policy=no-user-gesture-required --disable-features=msSmartScreenProtection";
+      L"--autoplay-policy=no-user-gesture-required "
+      L"--disable-features=msSmartScreenProtection,msPdfOOUI,msWebOOUI";
   Com<ICoreWebView2CustomSchemeRegistration> scheme(
       std::make_unique<SchemeRegistration>(win::wide(kAppScheme)).release());
   Com<ICoreWebView2EnvironmentOptions> options(
