@@ -60,3 +60,39 @@ add_custom_target(gen_assets_host DEPENDS "${MEROVA_GEN_ASSETS}")
 target_link_options(merova_options INTERFACE -static)
 target_compile_definitions(merova_options INTERFACE _WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE
                                                     WIN32_LEAN_AND_MEAN NOMINMAX)
+
+# The WebView2 SDK (NuGet package, restored and checked by
+# scripts/webview2-sdk.sh): its headers, and WebView2Loader.dll to ship beside
+# the program. Nothing of it is committed.
+set(MEROVA_WEBVIEW2_SDK "" CACHE PATH "Folder of the Microsoft.Web.WebView2 package (scripts/webview2-sdk.sh prints it)")
+if(NOT EXISTS "${MEROVA_WEBVIEW2_SDK}/build/native/include/WebView2.h")
+  execute_process(COMMAND bash "${CMAKE_SOURCE_DIR}/scripts/webview2-sdk.sh" "${CMAKE_BINARY_DIR}"
+                  OUTPUT_VARIABLE sdk_out OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX REPLACE ".*\n" "" sdk_out "${sdk_out}")
+  set(MEROVA_WEBVIEW2_SDK "${sdk_out}" CACHE PATH "" FORCE)
+endif()
+# WebView2.h includes "EventToken.h"; MinGW ships it as eventtoken.h.
+set(compat "${CMAKE_BINARY_DIR}/webview2-compat")
+file(WRITE "${compat}/EventToken.h" "#include <eventtoken.h>\n")
+add_library(merova_webview2 INTERFACE)
+target_include_directories(merova_webview2 SYSTEM INTERFACE "${compat}" "${MEROVA_WEBVIEW2_SDK}/build/native/include")
+set(MEROVA_WEBVIEW2_LOADER "${MEROVA_WEBVIEW2_SDK}/build/native/x64/WebView2Loader.dll")
+
+# The program's icon, rendered from the web UI's app icon.
+find_program(RSVG_CONVERT rsvg-convert NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_program(MEROVA_PYTHON python3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(MEROVA_WINDOWS_ICON "${CMAKE_BINARY_DIR}/icon/merova.ico")
+set(icon_pngs)
+foreach(size 16 24 32 48 64 256)
+  set(png "${CMAKE_BINARY_DIR}/icon/${size}.png")
+  add_custom_command(OUTPUT "${png}"
+                     COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/icon"
+                     COMMAND "${RSVG_CONVERT}" --width=${size} --height=${size} --keep-aspect-ratio --output "${png}"
+                             "${CMAKE_SOURCE_DIR}/web/public/icon.svg"
+                     DEPENDS "${CMAKE_SOURCE_DIR}/web/public/icon.svg" VERBATIM)
+  list(APPEND icon_pngs "${png}")
+endforeach()
+add_custom_command(OUTPUT "${MEROVA_WINDOWS_ICON}"
+                   COMMAND "${MEROVA_PYTHON}" "${CMAKE_SOURCE_DIR}/tools/make_ico.py" "${MEROVA_WINDOWS_ICON}" ${icon_pngs}
+                   DEPENDS ${icon_pngs} "${CMAKE_SOURCE_DIR}/tools/make_ico.py" VERBATIM)
+add_custom_target(merova_windows_icon DEPENDS "${MEROVA_WINDOWS_ICON}")

@@ -26,7 +26,7 @@ echo "windows: prefix ready ($((SECONDS - started)) s)"
 
 rc=0
 ctest --test-dir "$root/build-win" --output-on-failure || rc=1
-MEROVA_WIN_BRIDGE="$root/build-win/merova-bridge.exe" MEROVA_LINUX_BRIDGE="$root/build/merova-bridge" \
+MEROVA_WIN_BRIDGE="$root/build-win/merova-bridge.exe" MEROVA_LINUX_BRIDGE="$root/build/merova-bridge" MEROVA_WIN_BUILD="$root/build-win" \
   node --test tests/windows/ || rc=1
 echo "windows: tests done ($((SECONDS - started)) s)"
 exit $rc

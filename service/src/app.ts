@@ -37,6 +37,8 @@ export interface ServiceOptions {
   updateVersion: string;
   /** A signed Debian package (FILE.minisig beside it) offered to installed copies. */
   updateDeb?: string;
+  /** A signed Windows installer (FILE.minisig beside it) offered under windows-x86_64-nsis. */
+  updateWindows?: string;
   accessTtlSeconds: number;
 }
 
@@ -81,7 +83,7 @@ export async function startService(opts: ServiceOptions): Promise<RunningService
   const settings = new SettingsStore(db, settingsDefaults);
   if (!isSeeded(db)) seedAll(db, settings, opts.seed, opts.size, opts.itemCount);
   syncClockWithDb(db);
-  const feed = new UpdateFeed(opts.keyDir, opts.updateVersion, opts.updateDeb);
+  const feed = new UpdateFeed(opts.keyDir, opts.updateVersion, opts.updateDeb, opts.updateWindows);
   const faults = new Faults();
   const api = createApiServer({
     db, router: buildRouter(db, settings), staticDir: opts.staticDir,

@@ -6,6 +6,7 @@ export const SERVICE_ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..
 
 const USAGE = `Usage: npm start -- [--port 8787] [--host 127.0.0.1] [--db PATH] [--seed N] [--size small|bench] [--items N]
                     [--test-faults] [--https-port 8788] [--static DIR] [--update-version X.Y.Z] [--update-deb FILE.deb]
+                    [--update-windows FILE.exe]
                     [--access-ttl SECONDS]`;
 
 /** Loopback only: the demo service must never listen on a public interface. */
@@ -55,6 +56,7 @@ export function parseArgs(argv: string[]): ServiceOptions {
       case '--static': opts.staticDir = resolve(value()); break;
       case '--update-version': opts.updateVersion = value(); break;
       case '--update-deb': opts.updateDeb = resolve(value()); break;
+      case '--update-windows': opts.updateWindows = resolve(value()); break;
       case '--access-ttl': {
         opts.accessTtlSeconds = Number(value());
         if (!(opts.accessTtlSeconds >= 1)) throw new Error('--access-ttl must be at least 1 second');

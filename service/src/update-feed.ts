@@ -8,6 +8,7 @@ export const FEED_PATH = '/desktop/production/latest.json';
 const INSTALLER_NAME = 'merova-desktop-setup.sh';
 const PLATFORM_KEYS = ['linux-x86_64', 'windows-x86_64', 'windows-x86_64-nsis'];
 const DEB_KEY = 'linux-x86_64-deb';
+const WINDOWS_KEY = 'windows-x86_64-nsis';
 
 /** A file served by the feed with its minisign signature (the `.minisig` beside it). */
 interface SignedFile {
@@ -16,9 +17,10 @@ interface SignedFile {
   signature: string;
 }
 
-function readSigned(path: string): SignedFile {
+function readSigned(path: string, option: string, extension: string): SignedFile {
   const name = basename(path);
-  if (!/^[A-Za-z0-9._+-]+\.deb$/.test(name)) throw new Error(`--update-deb must name a .deb file, not ${name}`);
+  const plain = /^[A-Za-z0-9._+-]+$/.test(name) && name.endsWith(extension);
+  if (!plain) throw new Error(`${option} must name a ${extension} file, not ${name}`);
   let signature: string;
   try {
     signature = readFileSync(`${path}.minisig`, 'utf8');
@@ -44,13 +46,16 @@ export class UpdateFeed {
   private readonly signature: string;
   /** The Debian package offered to installed copies (`linux-x86_64-deb`), when given. */
   private readonly deb?: SignedFile;
+  /** The Windows installer offered under `windows-x86_64-nsis`, when given. */
+  private readonly windows?: SignedFile;
   private current: FeedState;
   private origin = '';
 
-  constructor(private readonly keyDir: string, version: string, debPath?: string) {
+  constructor(private readonly keyDir: string, version: string, debPath?: string, windowsPath?: string) {
     this.installer = readFileSync(join(keyDir, INSTALLER_NAME));
     this.signature = readFileSync(join(keyDir, `${INSTALLER_NAME}.minisig`), 'utf8');
-    if (debPath) this.deb = readSigned(debPath);
+    if (debPath) this.deb = readSigned(debPath, '--update-deb', '.deb');
+    if (windowsPath) this.windows = readSigned(windowsPath, '--update-windows', '.exe');
     this.current = { version, notes: 'Development build from the demo service.', critical: false, status: 200, tamper: false };
   }
 
@@ -87,6 +92,12 @@ export class UpdateFeed {
         signature: Buffer.from(this.deb.signature).toString('base64'),
       };
     }
+    if (this.windows) {
+      (m.platforms as JsonObject)[WINDOWS_KEY] = {
+        url: `${this.origin}/desktop/production/${this.windows.name}`,
+        signature: Buffer.from(this.windows.signature).toString('base64'),
+      };
+    }
     if (this.current.critical) m.critical = true;
     return m;
   }
@@ -109,11 +120,13 @@ export class UpdateFeed {
       res.end(bytes);
       return;
     }
-    if (this.deb && path === `/desktop/production/${this.deb.name}`) {
-      // Tampering flips one byte inside the package: same size, wrong signature.
-      const bytes = Buffer.from(this.deb.bytes);
+    for (const file of [this.deb, this.windows]) {
+      if (!file || path !== `/desktop/production/${file.name}`) continue;
+      // Tampering flips one byte inside the file: same size, wrong signature.
+      const bytes = Buffer.from(file.bytes);
       if (this.current.tamper) bytes[bytes.length >> 1] ^= 0xff;
-      res.writeHead(200, { 'Content-Type': 'application/vnd.debian.binary-package', 'Content-Length': String(bytes.length) });
+      const type = file === this.deb ? 'application/vnd.debian.binary-package' : 'application/vnd.microsoft.portable-executable';
+      res.writeHead(200, { 'Content-Type': type, 'Content-Length': String(bytes.length) });
       res.end(bytes);
       return;
     }

@@ -1,4 +1,5 @@
-// merova-desktop: the application window around the web UI.
+// merova-desktop: the application window around the web UI (GTK on Linux,
+// WebView2 on Windows).
 #include "app/wiring.h"
 #include "files/file_commands.h"
 #include "lib/assets.h"
@@ -20,8 +21,7 @@ namespace {
 using namespace merova;
 
 [[noreturn]] void stop(const std::string& why) {
-  std::fprintf(stderr, "error while running Merova ERP: %s\n", why.c_str());
-  std::fflush(stderr);
+  report_fatal("error while running Merova ERP: " + why);
   std::exit(1);
 }
 
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "[startup] first page loaded after %lld ms\n", static_cast<long long>(ms.count()));
     };
   }
-  auto made = make_gtk_shell(std::move(options));
+  auto made = make_shell(std::move(options));
   if (!made) stop(made.error());
   Shell& shell = **made;
   // The context outlives the pool: update checks may still be running.

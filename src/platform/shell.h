@@ -17,7 +17,7 @@
 // that is set up in top-level pages of the app's origin alone.
 //
 // Thread safety: everything runs on the UI thread (the one that called
-// `make_gtk_shell` and `run`), except `emit`, `post` and `dialogs().show`,
+// `make_shell` and `run`), except `emit`, `post` and `dialogs().show`,
 // which may be called from any thread.
 #pragma once
 
@@ -128,6 +128,15 @@ class Shell {
 // The GTK 3 + WebKitGTK shell. Fails with the toolkit's reason when there is
 // no display.
 Result<std::unique_ptr<Shell>> make_gtk_shell(ShellOptions options);
+
+// The system's shell: GTK 3 + WebKitGTK on Linux (make_gtk_shell); on
+// Windows one Win32 window per WebView2 view, failing with a text for the
+// user when the WebView2 Runtime or its loader is missing.
+Result<std::unique_ptr<Shell>> make_shell(ShellOptions options);
+
+// Tells the user why the program cannot go on: a line on standard error,
+// and on Windows, where a windowed program has no console, a message box.
+void report_fatal(const std::string& text);
 
 // Whether `url` may be handed to the default handler: its scheme is one of
 // "http:", "https:", "mailto:", "tel:" (case-insensitive).

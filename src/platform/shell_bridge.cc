@@ -1,9 +1,8 @@
 // The call channel of the GTK shell: scripts into every page, and the host
 // side of page messages.
-#include "lib/call_text.h"
-#include "lib/reply_text.h"
 #include "lib/wipe.h"
 #include "platform/shell_gtk_internal.h"
+#include "platform/shell_pages.h"
 #include "platform/shell_scripts.h"
 
 #include <string.h>
@@ -50,25 +49,15 @@ class PendingReply {
   std::thread::id ui_;
 };
 
-std::string envelope(const Json& id, const Outcome& outcome) {
-  return reply_text({{"id", id}, {"ok", outcome.ok()}}, {.ok = "value", .err = "error"}, outcome);
-}
-
-CallRead parse_message(JSCValue* message) {
+// The message's text; overwritten at its source, which may hold a
+// passphrase or a token.
+std::string message_text(JSCValue* message) {
   if (!jsc_value_is_string(message)) return {};
   char* raw = jsc_value_to_string(message);
   std::string text = raw != nullptr ? raw : "";
-  // The text may hold a passphrase or a token.
   if (raw != nullptr) wipe_bytes(raw, text.size());
   g_free(raw);
-  CallRead read = read_call(text);
-  wipe_bytes(text.data(), text.size());
-  return read;
-}
-
-std::string text_member(const Json& message, const char* key) {
-  auto it = message.find(key);
-  return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
+  return text;
 }
 
 void add_script(WebKitUserContentManager* content, const char* source, const char* world) {
@@ -84,8 +73,7 @@ void add_script(WebKitUserContentManager* content, const char* source, const cha
 
 bool is_own_page(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
-  const std::string prefix = std::string(kAppOrigin) + "/";
-  return uri != nullptr && std::string_view(uri).starts_with(prefix);
+  return uri != nullptr && is_app_page_url(uri);
 }
 
 }  // namespace
@@ -105,48 +93,23 @@ gboolean GtkShell::on_message_signal(WebKitUserContentManager*, JSCValue* messag
 }
 
 void GtkShell::on_message(View& view, JSCValue* message, WebKitScriptMessageReply* reply) {
-  const std::thread::id ui = std::this_thread::get_id();
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), ui);
-  CallRead parsed = parse_message(message);
-  Json& msg = parsed.call;
-  const Json id = parsed.id;
-  auto answer = [pending, id](const Outcome& outcome) { pending->finish(envelope(id, outcome)); };
-  if (!parsed.checked) return answer(fail(parsed.checked.error()));
-  if (!msg.is_object()) return answer(fail("malformed page message"));
-
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), ui_thread_);
+  std::string text = message_text(message);
+  PageSide side;
   // Only top-level pages of the app's own origin reach the relay; this is
   // the second line behind that.
-  const bool own = is_own_page(view.web_view);
-  const std::string kind = text_member(msg, "kind");
-  if (kind == "invoke") {
-    const std::string name = text_member(msg, "cmd");
-    if (!own || !call_handler_) return answer(fail(Dispatcher::not_found(name)));
-    // The handler takes the arguments over (and overwrites their texts when
-    // the call is done).
-    const auto args_member = msg.find("args");
-    Json args = args_member == msg.end() ? Json::object() : std::move(*args_member);
-    Reply on_reply = [this, ui, answer](Outcome outcome) {
-      if (std::this_thread::get_id() == ui) return answer(outcome);
-      post([answer, outcome = std::move(outcome)] { answer(outcome); });
+  side.own_page = is_own_page(view.web_view);
+  side.calls = &call_handler_;
+  if (link_opener_) side.opener = &opener_;
+  if (native_dialogs_) {
+    side.alert = [this, &view](const std::string& t) { show_page_alert(view, t); };
+    side.confirm = [this, &view](const std::string& t, std::function<void(bool)> done) {
+      show_page_confirm(view, t, std::move(done));
     };
-    if (!call_handler_(name, std::move(args), std::move(on_reply))) answer(fail(Dispatcher::not_found(name)));
-    return;
   }
-  if (!own) return answer(fail("declined"));
-  if (kind == "alert" && native_dialogs_) {
-    show_page_alert(view, text_member(msg, "text"));
-    return answer(Json(nullptr));
-  }
-  if (kind == "confirm" && native_dialogs_) {
-    return show_page_confirm(view, text_member(msg, "text"), [answer](bool accepted) { answer(Json(accepted)); });
-  }
-  if (kind == "open" && link_opener_) {
-    const std::string url = text_member(msg, "url");
-    if (!is_external_scheme(url)) return answer(fail("not handed to the default handler: " + url));
-    auto opened = opener_ ? opener_(url) : Status(fail("no default handler"));
-    return answer(opened ? Outcome(Json(nullptr)) : Outcome(fail(opened.error())));
-  }
-  answer(fail("unknown page message"));
+  side.ui_thread = ui_thread_;
+  side.post = [this](std::function<void()> task) { post(std::move(task)); };
+  route_page_message(text, side, [pending](const std::string& answer) { pending->finish(answer); });
 }
 
 }  // namespace merova

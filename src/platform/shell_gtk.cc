@@ -1,12 +1,13 @@
 // Windows, the app's URL scheme and the UI loop of the GTK shell.
 #include "lib/serve.h"
 #include "platform/shell_gtk_internal.h"
+#include "platform/shell_pages.h"
 #include "platform/shell_scripts.h"
 
 #include <libsoup/soup.h>
 
 #include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -36,14 +37,6 @@ void delete_posted(gpointer data) { delete static_cast<std::function<void()>*>(d
 
 }  // namespace
 
-bool is_external_scheme(std::string_view url) {
-  const auto colon = url.find(':');
-  if (colon == std::string_view::npos) return false;
-  std::string scheme(url.substr(0, colon + 1));
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  return scheme == "http:" || scheme == "https:" || scheme == "mailto:" || scheme == "tel:";
-}
-
 Result<std::unique_ptr<Shell>> make_gtk_shell(ShellOptions options) {
   if (options.assets == nullptr) return fail("no asset table to serve");
   if (!options.application_name.empty()) g_set_application_name(options.application_name.c_str());
@@ -58,6 +51,13 @@ Result<std::unique_ptr<Shell>> make_gtk_shell(ShellOptions options) {
   // The class part: gtk_init sets it to the capitalised program name.
   if (!options.application_id.empty()) gdk_set_program_class(options.application_id.c_str());
   return std::unique_ptr<Shell>(new GtkShell(std::move(options)));
+}
+
+Result<std::unique_ptr<Shell>> make_shell(ShellOptions options) { return make_gtk_shell(std::move(options)); }
+
+void report_fatal(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
 }
 
 GtkShell::GtkShell(ShellOptions options) : options_(std::move(options)) {
@@ -195,9 +195,7 @@ Status GtkShell::create_window(const WindowSpec& spec) {
                      view.get());
   }
 
-  std::string path = spec.path;
-  path.erase(0, path.find_first_not_of('/'));
-  const std::string uri = std::string(kAppOrigin) + "/" + path;
+  const std::string uri = app_page_url(spec.path);
   webkit_web_view_load_uri(view->web_view, uri.c_str());
   gtk_widget_show_all(view->window);
   gtk_widget_grab_focus(GTK_WIDGET(view->web_view));

@@ -1,7 +1,9 @@
-// Scripts the GTK shell injects into pages. Two worlds take part: the page's
-// own world, which gets `window.__MEROVA__` and the dialog replacements, and
-// the isolated "merova" world, which alone can reach the host. The two talk
-// through DOM events whose `detail` is JSON text.
+// Scripts the shells inject into pages. On GTK two worlds take part: the
+// page's own world, which gets `window.__MEROVA__` and the dialog
+// replacements, and the isolated "merova" world, which alone can reach the
+// host. The two talk through DOM events whose `detail` is JSON text. WebView2
+// has no isolated world: its relay (kWebView2Relay) runs in the page's world
+// beside the others, and the host checks each message's origin instead.
 #pragma once
 
 namespace merova::shell_scripts {
@@ -25,6 +27,26 @@ inline constexpr const char* kRelay = R"JS((() => {
   });
   window.__merovaEmit = (text) => deliver('merova:event', text);
   window.__merovaPost = (message) => host.postMessage(JSON.stringify(message));
+})();)JS";
+
+// WebView2: relays page calls to the host and the host's replies and events
+// ({type: "merova:reply" | "merova:event", text}) to the page.
+inline constexpr const char* kWebView2Relay = R"JS((() => {
+  if (location.protocol !== 'merova:' || location.host !== 'localhost' || window.top !== window) return;
+  const host = window.chrome && window.chrome.webview;
+  if (!host) return;
+  const deliver = (type, text) => window.dispatchEvent(new CustomEvent(type, { detail: text }));
+  window.addEventListener('merova:call', (e) => {
+    if (typeof e.detail === 'string') host.postMessage(e.detail);
+  });
+  host.addEventListener('message', (e) => {
+    const m = e.data;
+    if (m && (m.type === 'merova:reply' || m.type === 'merova:event') && typeof m.text === 'string') deliver(m.type, m.text);
+  });
+  Object.defineProperty(window, '__merovaPost', { value: (message) => {
+    host.postMessage(JSON.stringify(message));
+    return Promise.resolve();
+  } });
 })();)JS";
 
 // Page world: the bridge object.
