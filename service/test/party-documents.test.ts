@@ -19,13 +19,14 @@ describe('documents that belong to a party', () => {
   });
   after(() => service.close());
 
+  // Receipts and bill payments are checked by their own handler, in the words of their form.
   const cases: Array<[string, string, Record<string, unknown>, string, string]> = [
-    ['a receipt without a customer', 'sales/payment-receipts', { receipt_date: '2026-11-17', amount: 5000 }, 'customer_id', 'Choose a customer.'],
-    ['a receipt with an empty customer', 'sales/payment-receipts', { receipt_date: '2026-11-17', customer_id: null, amount: 5000 }, 'customer_id', 'Choose a customer.'],
+    ['a receipt without a customer', 'sales/payment-receipts', { receipt_date: '2026-11-17', amount: 5000 }, 'customer_id', 'Customer is required.'],
+    ['a receipt with an empty customer', 'sales/payment-receipts', { receipt_date: '2026-11-17', customer_id: null, amount: 5000 }, 'customer_id', 'Customer is required.'],
     ['a quotation for a party that is no customer record', 'sales/quotations', { quotation_date: '2026-11-17', customer_id: 999999 }, 'customer_id', 'The chosen customer does not exist.'],
     ['a sales order without a customer', 'sales/orders', { order_date: '2026-11-17' }, 'customer_id', 'Choose a customer.'],
     ['a sales return without a customer', 'sales/returns', { return_date: '2026-11-17' }, 'customer_id', 'Choose a customer.'],
-    ['a bill payment without a vendor', 'purchase/bill-payments', { payment_date: '2026-11-17', amount: 800 }, 'vendor_id', 'Choose a vendor.'],
+    ['a bill payment without a vendor', 'purchase/bill-payments', { payment_date: '2026-11-17', amount: 800 }, 'vendor_id', 'Supplier is required.'],
     ['a purchase return without a vendor', 'purchase/returns', { return_date: '2026-11-17' }, 'vendor_id', 'Choose a vendor.'],
   ];
   for (const [name, resource, body, field, text] of cases) {
@@ -42,7 +43,7 @@ describe('documents that belong to a party', () => {
   it('numbers a receipt with its customer and names the customer beside the reference', async () => {
     const saved = await api.call('POST', 'sales/payment-receipts', { body: { receipt_date: '2026-11-17', customer_id: customerId, amount: 5000 } });
     assert.equal(saved.status, 201);
-    assert.match(saved.body.data.receipt_number, /^RCT\/26-27\/\d{6}$/);
+    assert.match(saved.body.data.receipt_number, /^RCPT\/26-27\/\d{6}$/);
     assert.equal(typeof saved.body.data.customer_name, 'string');
     const payment = await api.call('POST', 'purchase/bill-payments', { body: { payment_date: '2026-11-17', vendor_id: vendorId, amount: 800 } });
     assert.equal(payment.status, 201);

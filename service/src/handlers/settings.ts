@@ -38,7 +38,8 @@ export function registerSettings(router: Router, db: Db, settings: SettingsStore
     })
     .add('GET', 'dashboard/stats', (ctx) => ok(dashboard(db, tenantOf(ctx))))
     // The branding of the prints is kept in the print settings document itself.
-    .add('PUT', 'print-settings/branding', (ctx) => ok(settings.put(tenantOf(ctx), 'print-settings', ctx.body)));
+    .add('PUT', 'print-settings/branding', (ctx) => ok(settings.put(tenantOf(ctx), 'print-settings', ctx.body)))
+    .add('GET', 'print-settings/branding', (ctx) => ok(settings.get(tenantOf(ctx), 'print-settings')));
   router.fallback((ctx: RequestContext): Reply => {
     const t = tenantOf(ctx);
     if (ctx.method === 'GET' && ctx.path.startsWith('reports/')) return reportReply(db, settings, ctx);
