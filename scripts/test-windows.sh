@@ -19,9 +19,11 @@ echo "windows: built ($((SECONDS - started)) s)"
 # One private prefix for the run; its first start takes a while, the
 # persistent server keeps later starts short.
 export WINEPREFIX="$MEROVA_TEST_ROOT/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot --init >/dev/null 2>&1
+# The server first: once wineboot has started one, -p cannot make it stay.
+mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+wineboot --init >/dev/null 2>&1
 echo "windows: prefix ready ($((SECONDS - started)) s)"
 
 rc=0
