@@ -73,7 +73,8 @@ if(NOT EXISTS "${MEROVA_WEBVIEW2_SDK}/build/native/include/WebView2.h")
 endif()
 # WebView2.h includes "EventToken.h"; MinGW ships it as eventtoken.h.
 set(compat "${CMAKE_BINARY_DIR}/webview2-compat")
-file(WRITE "${compat}/EventToken.h" "#include <eventtoken.h>\n")
+# Written only when it changes, so a new configure does not rebuild the shell.
+file(CONFIGURE OUTPUT "${compat}/EventToken.h" CONTENT "#include <eventtoken.h>\n")
 add_library(merova_webview2 INTERFACE)
 target_include_directories(merova_webview2 SYSTEM INTERFACE "${compat}" "${MEROVA_WEBVIEW2_SDK}/build/native/include")
 set(MEROVA_WEBVIEW2_LOADER "${MEROVA_WEBVIEW2_SDK}/build/native/x64/WebView2Loader.dll")
