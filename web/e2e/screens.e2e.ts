@@ -145,10 +145,9 @@ describe('generic screens against the shared demo service', () => {
     await page.waitForURL(/\/master\/parties\/create$/)
     await page.getByLabel('Name').fill(name)
     await page.getByRole('button', { name: 'Create' }).click()
-    // The saved party opens in its editor, in the tab the new one had.
-    await page.waitForURL(/\/master\/parties\/\d+\/edit$/)
-    await expect.poll(() => page.getByLabel('Name').inputValue()).toBe(name)
-    expect(await page.getByTestId('workspace-tabs').getByRole('tab', { name: /New Party/ }).count()).toBe(0)
+    // The party form's tab closes once the party is saved; no "New Party" tab is left behind.
+    await page.waitForURL(/\/master\/parties$/)
+    await expect.poll(() => page.getByTestId('workspace-tabs').getByRole('tab', { name: /New Party/ }).count()).toBe(0)
     await page.goto(`${origin}/master/parties`)
     await page.getByPlaceholder(/Search/).fill(name)
     await table(page).getByText(name).click()
