@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/stderr_tail.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -95,13 +97,6 @@ std::vector<char*> pointers_to(std::vector<std::string>& text) {
   return argv;
 }
 
-std::string last_line(const std::string& text) {
-  size_t end = text.find_last_not_of(" \t\r\n");
-  if (end == std::string::npos) return "";
-  const size_t newline = text.rfind('\n', end);
-  const size_t start = newline == std::string::npos ? 0 : newline + 1;
-  return text.substr(start, end - start + 1);
-}
 
 }  // namespace
 
@@ -154,14 +149,12 @@ Result<ProgramExit> run_and_wait(const std::filesystem::path& program, const std
   if (e != 0) return fail(errno_text(e));
   write_end.reset();
 
-  std::string err;
+  StderrTail err;
   char buf[4096];
   for (;;) {
     const ssize_t n = ::read(read_end.get(), buf, sizeof buf);
     if (n > 0) {
       err.append(buf, static_cast<size_t>(n));
-      // Only the end is reported; keep memory bounded for a chatty program.
-      if (err.size() > 64 * 1024) err.erase(0, err.size() - 16 * 1024);
     } else if (n == 0 || errno != EINTR) {
       break;
     }
@@ -172,7 +165,7 @@ Result<ProgramExit> run_and_wait(const std::filesystem::path& program, const std
   }
   ProgramExit exit;
   exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  exit.last_error = last_line(err);
+  exit.last_error = err.last_line();
   return exit;
 }
 

@@ -1,6 +1,8 @@
 // The running program and starting other programs, on Windows.
 #include "platform/process.h"
 
+#include "platform/stderr_tail.h"
+
 #include "platform/text_win.h"
 
 #include <shellapi.h>
@@ -69,13 +71,6 @@ bool has_nul(const std::vector<std::string>& args) {
   return false;
 }
 
-std::string last_line(const std::string& text) {
-  size_t end = text.find_last_not_of(" \t\r\n");
-  if (end == std::string::npos) return "";
-  const size_t newline = text.rfind('\n', end);
-  const size_t start = newline == std::string::npos ? 0 : newline + 1;
-  return text.substr(start, end - start + 1);
-}
 
 }  // namespace
 
@@ -142,18 +137,16 @@ Result<ProgramExit> run_and_wait(const std::filesystem::path& program, const std
   Handle process(info.hProcess), thread(info.hThread);
   write_end.reset();
 
-  std::string err;
+  StderrTail err;
   char buf[4096];
   DWORD n = 0;
   while (ReadFile(read_end.get(), buf, sizeof buf, &n, nullptr) && n > 0) {
     err.append(buf, n);
-    // Only the end is reported; keep memory bounded for a chatty program.
-    if (err.size() > 64 * 1024) err.erase(0, err.size() - 16 * 1024);
   }
   WaitForSingleObject(process.get(), INFINITE);
   DWORD code = 0;
   if (!GetExitCodeProcess(process.get(), &code)) return win::last_error();
-  return ProgramExit{static_cast<int>(code), last_line(err)};
+  return ProgramExit{static_cast<int>(code), err.last_line()};
 }
 
 // Copies of this program come from its NSIS installer.
