@@ -1,7 +1,7 @@
 #include "files/file_commands.h"
 
-#include "lib/utf8.h"
 #include "lib/paths.h"
+#include "lib/utf8.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 

@@ -25,10 +25,10 @@ template <class Key, class T, class IgnoredLess = std::less<Key>,
           class Allocator = std::allocator<std::pair<const Key, T>>>
 struct JsonMembers : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator> {
   using Base = nlohmann::ordered_map<Key, T, IgnoredLess, Allocator>;
+  using Base::Base;
   using typename Base::Container;
   using typename Base::iterator;
   using typename Base::value_type;
-  using Base::Base;
 
   // Every way in which the map adds a member goes through one of these.
   template <class K>

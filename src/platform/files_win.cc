@@ -102,8 +102,8 @@ Status write_file_replacing(const std::filesystem::path& path, std::span<const s
 
 Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path) {
   if (has_nul(path)) return path_error("Could not read", path, ERROR_INVALID_NAME);
-  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return path_error("Could not read", path, GetLastError());
   std::vector<std::uint8_t> out;
   std::uint8_t buf[65536];

@@ -97,7 +97,6 @@ std::vector<char*> pointers_to(std::vector<std::string>& text) {
   return argv;
 }
 
-
 }  // namespace
 
 Result<CommandLine> running_command_line() {

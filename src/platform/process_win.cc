@@ -45,8 +45,10 @@ std::wstring quoted(const std::wstring& arg) {
       ++backslashes;
       continue;
     }
-    if (c == L'"') out.append(backslashes * 2 + 1, L'\\');
-    else out.append(backslashes, L'\\');
+    if (c == L'"')
+      out.append(backslashes * 2 + 1, L'\\');
+    else
+      out.append(backslashes, L'\\');
     backslashes = 0;
     out += c;
   }
@@ -70,7 +72,6 @@ bool has_nul(const std::vector<std::string>& args) {
   }
   return false;
 }
-
 
 }  // namespace
 
@@ -114,10 +115,10 @@ Result<ProgramExit> run_and_wait(const std::filesystem::path& program, const std
   Handle read_end, write_end;
   if (!CreatePipe(read_end.out(), write_end.out(), &inherit, 0)) return win::last_error();
   SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
-  Handle null_in(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr));
-  Handle null_out(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                              nullptr));
+  Handle null_in(
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
+  Handle null_out(
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
 
   std::wstring line = quoted(program.native());
   const std::wstring tail = command_tail(args);

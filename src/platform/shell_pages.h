@@ -25,7 +25,7 @@ struct PageSide {
   // The message came from a top-level page of the app's origin. Any other
   // page gets "Command {name} not found" for calls and "declined" otherwise.
   bool own_page = false;
-  const CallHandler* calls = nullptr;     // null or empty: no command answers
+  const CallHandler* calls = nullptr;      // null or empty: no command answers
   const ExternalOpener* opener = nullptr;  // null: no link opener
   // Native dialogs; both empty: not offered. `confirm` calls its `done` once.
   std::function<void(const std::string& text)> alert;

@@ -132,14 +132,14 @@ Status WinShell::create_window(const WindowSpec& spec) {
   View& v = *view;
   views_.push_back(std::move(view));
 
-  auto created = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT,
-                              ICoreWebView2Controller*>(
-      IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-      [this, window](HRESULT hr, ICoreWebView2Controller* controller) {
-        // The window may have closed while the web view was being made.
-        if (View* target = find(window)) attach_web_view(*target, hr, controller);
-        return S_OK;
-      });
+  auto created =
+      make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT, ICoreWebView2Controller*>(
+          IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+          [this, window](HRESULT hr, ICoreWebView2Controller* controller) {
+            // The window may have closed while the web view was being made.
+            if (View* target = find(window)) attach_web_view(*target, hr, controller);
+            return S_OK;
+          });
   const std::string url = app_page_url(spec.path);
   with_web_view(v, [url](ICoreWebView2* web) { web->Navigate(win::wide(url).c_str()); });
   const HRESULT hr = environment_->CreateCoreWebView2Controller(window, created.get());
@@ -183,48 +183,44 @@ void WinShell::attach_web_view(View& view, HRESULT hr, ICoreWebView2Controller* 
   }
   EventRegistrationToken token{};
   HWND window = view.window;
-  web->add_WebMessageReceived(
-      make_handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
-                   ICoreWebView2WebMessageReceivedEventArgs*>(
-          IID_ICoreWebView2WebMessageReceivedEventHandler,
-          [this, window](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-            if (View* v = find(window)) on_page_message(*v, args);
-            return S_OK;
-          })
-          .get(),
-      &token);
+  web->add_WebMessageReceived(make_handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
+                                           ICoreWebView2WebMessageReceivedEventArgs*>(
+                                  IID_ICoreWebView2WebMessageReceivedEventHandler,
+                                  [this, window](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                                    if (View* v = find(window)) on_page_message(*v, args);
+                                    return S_OK;
+                                  })
+                                  .get(),
+                              &token);
   // window.close() in the page closes the window.
-  web->add_WindowCloseRequested(
-      make_handler<ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>(
-          IID_ICoreWebView2WindowCloseRequestedEventHandler,
-          [window](ICoreWebView2*, IUnknown*) {
-            PostMessageW(window, WM_CLOSE, 0, 0);
-            return S_OK;
-          })
-          .get(),
-      &token);
+  web->add_WindowCloseRequested(make_handler<ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>(
+                                    IID_ICoreWebView2WindowCloseRequestedEventHandler,
+                                    [window](ICoreWebView2*, IUnknown*) {
+                                      PostMessageW(window, WM_CLOSE, 0, 0);
+                                      return S_OK;
+                                    })
+                                    .get(),
+                                &token);
   // No pop-up windows of the browser's own.
-  web->add_NewWindowRequested(
-      make_handler<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
-                   ICoreWebView2NewWindowRequestedEventArgs*>(
-          IID_ICoreWebView2NewWindowRequestedEventHandler,
-          [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-            args->put_Handled(TRUE);
-            return S_OK;
-          })
-          .get(),
-      &token);
+  web->add_NewWindowRequested(make_handler<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
+                                           ICoreWebView2NewWindowRequestedEventArgs*>(
+                                  IID_ICoreWebView2NewWindowRequestedEventHandler,
+                                  [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                                    args->put_Handled(TRUE);
+                                    return S_OK;
+                                  })
+                                  .get(),
+                              &token);
   if (options_.page_loaded) {
-    web->add_NavigationCompleted(
-        make_handler<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
-                     ICoreWebView2NavigationCompletedEventArgs*>(
-            IID_ICoreWebView2NavigationCompletedEventHandler,
-            [this, window](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
-              if (View* v = find(window)) options_.page_loaded(v->label);
-              return S_OK;
-            })
-            .get(),
-        &token);
+    web->add_NavigationCompleted(make_handler<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
+                                              ICoreWebView2NavigationCompletedEventArgs*>(
+                                     IID_ICoreWebView2NavigationCompletedEventHandler,
+                                     [this, window](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+                                       if (View* v = find(window)) options_.page_loaded(v->label);
+                                       return S_OK;
+                                     })
+                                     .get(),
+                                 &token);
   }
   // Menu shortcuts typed while the page has the focus.
   controller->add_AcceleratorKeyPressed(
@@ -293,7 +289,8 @@ LRESULT WinShell::on_window_message(View& view, UINT message, WPARAM wparam, LPA
       break;
     case WM_GETMINMAXINFO:
       if (view.min_size.cx > 0 || view.min_size.cy > 0) {
-        const SIZE min = outer_size(view.min_size.cx, view.min_size.cy, GetMenu(window) != nullptr, GetDpiForWindow(window));
+        const SIZE min =
+            outer_size(view.min_size.cx, view.min_size.cy, GetMenu(window) != nullptr, GetDpiForWindow(window));
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
         info->ptMinTrackSize = {min.cx, min.cy};
         return 0;

@@ -42,7 +42,9 @@ std::string page_url(ICoreWebView2* web) {
 }  // namespace
 
 void WinShell::install_scripts(ICoreWebView2* web) const {
-  auto add = [web](const char* source) { web->AddScriptToExecuteOnDocumentCreated(win::wide(source).c_str(), nullptr); };
+  auto add = [web](const char* source) {
+    web->AddScriptToExecuteOnDocumentCreated(win::wide(source).c_str(), nullptr);
+  };
   add(shell_scripts::kWebView2Relay);
   add(shell_scripts::kBridge);
   if (link_opener_) add(shell_scripts::kLinkOpener);
@@ -67,12 +69,11 @@ Status WinShell::serve_app_scheme(ICoreWebView2* web) {
             auto served = serve_request(*options_.assets, app_request_path(url));
             Com<ICoreWebView2WebResourceResponse> response;
             if (!served) {
-              environment_->CreateWebResourceResponse(nullptr, 500, L"Internal Server Error", L"",
-                                                      response.out());
+              environment_->CreateWebResourceResponse(nullptr, 500, L"Internal Server Error", L"", response.out());
             } else {
               const std::string& body = served->body;
-              Com<IStream> stream(SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()),
-                                                    static_cast<UINT>(body.size())));
+              Com<IStream> stream(
+                  SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
               const std::wstring headers = win::wide("Content-Type: " + served->content_type);
               environment_->CreateWebResourceResponse(stream.get(), 200, L"OK", headers.c_str(), response.out());
             }
@@ -111,8 +112,9 @@ void WinShell::on_page_message(View& view, ICoreWebView2WebMessageReceivedEventA
   }
   side.ui_thread = ui_thread_;
   side.post = [this](std::function<void()> task) { post(std::move(task)); };
-  route_page_message(text, side,
-                     [this, label = view.label](const std::string& answer) { post_to_page(label, "merova:reply", answer); });
+  route_page_message(text, side, [this, label = view.label](const std::string& answer) {
+    post_to_page(label, "merova:reply", answer);
+  });
 }
 
 void WinShell::post_to_page(const std::string& label, const char* type, const std::string& text) {

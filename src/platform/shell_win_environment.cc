@@ -46,8 +46,7 @@ class Counted {
 // The app's scheme: "merova://localhost/...", with an authority so pages
 // have a real origin, treated as secure (crypto.randomUUID, WebUSB and Web
 // Serial need a secure context).
-class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration,
-                                 private Counted<SchemeRegistration> {
+class SchemeRegistration final : public ICoreWebView2CustomSchemeRegistration, private Counted<SchemeRegistration> {
  public:
   explicit SchemeRegistration(std::wstring scheme) : scheme_(std::move(scheme)) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
@@ -230,18 +229,18 @@ Result<Com<ICoreWebView2Environment>> create_environment(const std::filesystem::
     Com<ICoreWebView2Environment> environment;
   };
   auto outcome = std::make_shared<Outcome>();
-  auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT,
-                              ICoreWebView2Environment*>(
-      IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-      [outcome](HRESULT hr, ICoreWebView2Environment* environment) {
-        outcome->done = true;
-        outcome->hr = hr;
-        if (SUCCEEDED(hr) && environment != nullptr) {
-          environment->AddRef();
-          outcome->environment = Com<ICoreWebView2Environment>(environment);
-        }
-        return S_OK;
-      });
+  auto handler =
+      make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>(
+          IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+          [outcome](HRESULT hr, ICoreWebView2Environment* environment) {
+            outcome->done = true;
+            outcome->hr = hr;
+            if (SUCCEEDED(hr) && environment != nullptr) {
+              environment->AddRef();
+              outcome->environment = Com<ICoreWebView2Environment>(environment);
+            }
+            return S_OK;
+          });
   const HRESULT started = create(nullptr, user_data.wstring().c_str(), options.get(), handler.get());
   if (FAILED(started)) {
     if (started == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) return fail(std::string(kRuntimeMissing));

@@ -5,8 +5,10 @@
 
 #include "platform/shell.h"
 
+// clang-format off
 #include <windows.h>
 #include <objbase.h>
+// clang-format on
 
 // MinGW and the SDK's MIDL header: it includes "EventToken.h" by that name
 // (the build adds a folder with that file) and wants no more than this.
@@ -186,7 +188,7 @@ class WinShell final : public Shell, private Dialogs {
   struct Action {
     MenuRole role;
     std::string id;
-    UINT key = 0;       // virtual key of the shortcut; 0: none
+    UINT key = 0;        // virtual key of the shortcut; 0: none
     BYTE modifiers = 0;  // FCONTROL | FSHIFT | FALT
   };
   std::vector<Action> actions_;

@@ -111,8 +111,8 @@ Result<HMENU> WinShell::build_menu_bar() {
   std::vector<Action> actions;
   for (const Menu& menu : menus_) {
     HMENU sub = CreatePopupMenu();
-    if (sub == nullptr || !AppendMenuW(bar.get(), MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub),
-                                       win::wide(menu.title).c_str())) {
+    if (sub == nullptr ||
+        !AppendMenuW(bar.get(), MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), win::wide(menu.title).c_str())) {
       if (sub != nullptr) DestroyMenu(sub);
       return fail(win::last_error().text);
     }

@@ -1,7 +1,7 @@
 #include "store/keys.h"
 
-#include "lib/utf8.h"
 #include "lib/paths.h"
+#include "lib/utf8.h"
 #include "lib/wipe.h"
 #include "platform/files.h"
 #include "platform/folders.h"

@@ -1,8 +1,7 @@
 #include "store/sqlite.h"
 
-
-#include "lib/paths.h"
 #include <utility>
+#include "lib/paths.h"
 
 namespace merova::sql {
 namespace {
@@ -16,8 +15,8 @@ std::string errmsg(sqlite3* db) {
 
 Result<Db> Db::open(const std::filesystem::path& path) {
   sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(utf8_of(path).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int rc = sqlite3_open_v2(utf8_of(path).c_str(), &raw,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   Db db(raw);
   if (rc != SQLITE_OK) return fail(errmsg(raw));
   sqlite3_busy_timeout(raw, 5000);

@@ -1,7 +1,7 @@
 #include "store/store_commands.h"
 
-#include "lib/utf8.h"
 #include "lib/paths.h"
+#include "lib/utf8.h"
 #include "platform/folders.h"
 #include "store/cursors.h"
 #include "store/json_text.h"

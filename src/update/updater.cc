@@ -1,10 +1,10 @@
 #include "update/updater.h"
 
+#include "lib/paths.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/http.h"
 #include "platform/system_info.h"
-#include "lib/paths.h"
 
 #include <algorithm>
 #include <cctype>

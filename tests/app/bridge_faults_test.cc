@@ -77,7 +77,7 @@ TEST_F(BridgeFaults, FaultyCallsAreAnsweredUnderTheirOwnIdAndServingGoesOn) {
   struct Case {
     const char* name;
     std::string line;
-    Json expected;  // {"ok": ...} or {"err": ...}
+    Json expected;                      // {"ok": ...} or {"err": ...}
     const char* answered_as = nullptr;  // the answer's id, when not the case's number
   };
   const Case cases[] = {

@@ -33,8 +33,8 @@ TEST(CallText, ADeepCallIsRefusedAndAnsweredUnderItsScalarId) {
       {"an id inside the arguments is not the call's", R"({"args":{"id":5,"x":)" + d + "}}",
        "call is nested deeper than 64 levels", nullptr},
       {"a deep array, not an object", R"([{"id":1},)" + d + "]", "call is nested deeper than 64 levels", nullptr},
-      {"deep and never closed", R"({"id":2,"a":)" + std::string(200000, '['),
-       "call is nested deeper than 64 levels", nullptr},
+      {"deep and never closed", R"({"id":2,"a":)" + std::string(200000, '['), "call is nested deeper than 64 levels",
+       nullptr},
       {"the reader stops at a NUL byte", std::string(R"({"id":6})") + '\0' + "x", "call text holds a NUL byte", 6},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,5 @@
-#include "lib/utf16.h"
 #include "lib/utf8.h"
+#include "lib/utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +59,14 @@ TEST(Utf16, ConvertsBothWaysAndReplacesWhatCannotBeText) {
     EXPECT_TRUE(utf16::is_valid(c.utf16)) << c.utf8;
   }
   // Ill-formed UTF-8 bytes become U+FFFD one by one.
-  EXPECT_EQ(utf16::from_utf8("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
+  EXPECT_EQ(utf16::from_utf8("a\xFF"
+                             "b"),
+            (std::u16string{u'a', 0xFFFD, u'b'}));
   // Unpaired surrogates: lenient on the way in from the system.
   const std::pair<std::u16string, std::string> lenient[] = {
-      {{0xD83D, u'a'}, "\uFFFD" "a"},
+      {{0xD83D, u'a'},
+       "\uFFFD"
+       "a"},
       {{0xDE00}, "\uFFFD"},
       {{u'x', 0xD83D}, "x\uFFFD"},
   };

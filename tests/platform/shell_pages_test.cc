@@ -78,7 +78,13 @@ TEST(PageMessages, AnswersEachCallOnceByItsId) {
   };
   const std::string deep = std::string(70, '[') + std::string(70, ']');
   const Case cases[] = {
-      {"own command", R"({"kind":"invoke","cmd":"echo","args":{"a":1},"id":3})", true, 3, true, {{"echo", {{"a", 1}}}}, ""},
+      {"own command",
+       R"({"kind":"invoke","cmd":"echo","args":{"a":1},"id":3})",
+       true,
+       3,
+       true,
+       {{"echo", {{"a", 1}}}},
+       ""},
       {"no args", R"({"kind":"invoke","cmd":"echo","id":4})", true, 4, true, {{"echo", Json::object()}}, ""},
       {"command error", R"({"kind":"invoke","cmd":"fails","id":5})", true, 5, false, nullptr, "it failed"},
       {"declined command", R"({"kind":"invoke","cmd":"missing","id":6})", true, 6, false, nullptr,
@@ -100,8 +106,10 @@ TEST(PageMessages, AnswersEachCallOnceByItsId) {
     const Json& a = r.answers[0];
     EXPECT_EQ(a["id"], c.id) << c.name;
     EXPECT_EQ(a["ok"], c.ok) << c.name;
-    if (c.ok) EXPECT_EQ(a["value"], c.value) << c.name;
-    else EXPECT_EQ(a["error"], c.error) << c.name;
+    if (c.ok)
+      EXPECT_EQ(a["value"], c.value) << c.name;
+    else
+      EXPECT_EQ(a["error"], c.error) << c.name;
   }
 
   // A call nested deeper than the reader allows is refused, still by its id.

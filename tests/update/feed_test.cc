@@ -83,8 +83,11 @@ TEST(UpdateFeed, ChecksTheFeedAndPicksThisPlatformsRelease) {
       {"nested 200,000 levels", deep, "", "unknown", "error: the release JSON is nested deeper than 16 levels"},
       {"members after one nested 200,000 levels", deep_then_platforms, "", "unknown",
        "error: the release JSON is nested deeper than 16 levels"},
-      {"16 levels are read", Json{{"version", "0.2.0"}, {"x", Json::parse(std::string(15, '[') + std::string(15, ']'))},
-                                  {"platforms", {{"linux-x86_64", kEntry}}}}.dump(),
+      {"16 levels are read",
+       Json{{"version", "0.2.0"},
+            {"x", Json::parse(std::string(15, '[') + std::string(15, ']'))},
+            {"platforms", {{"linux-x86_64", kEntry}}}}
+           .dump(),
        "", "unknown", "0.2.0 https://127.0.0.1:1/generic"},
   };
   int n = 0;

@@ -4,8 +4,8 @@
 // with "timeout" set instead when no box or no end came within a minute.
 // A test tool: it lets tests see a windowed program's dialog under Wine
 // without a person at the display.
-#include <nlohmann/json.hpp>
 #include <windows.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <string>

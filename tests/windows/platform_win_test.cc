@@ -11,10 +11,14 @@
 #include "platform/vault.h"
 
 #include <gtest/gtest.h>
+
+// Winsock before windows.h, and wincred.h after it.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <wincred.h>
+// clang-format on
 
 #include <array>
 #include <cstdlib>
