@@ -37,6 +37,7 @@ failure_lines() {
 }
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0" UBSAN_OPTIONS="print_stacktrace=1"
+layer "C++ layout" bash -c 'git ls-files -z "*.cc" "*.h" ":!third_party" | xargs -0 clang-format --dry-run --Werror'
 layer "C++ unit and integration tests" ctest --test-dir build --output-on-failure -j2
 # The same host built for Windows, its tests under Wine.
 layer "Windows host under Wine" bash scripts/test-windows.sh
