@@ -1,7 +1,7 @@
-import { describe, expect, inject, it } from 'vitest'
+import { afterEach, describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { signIn } from './harness/appPage'
-import { DEMO_CASHIER_EMAIL, DEMO_PASSWORD } from './harness/demoService'
+import { DEMO_CASHIER_EMAIL, DEMO_PASSWORD, clearFaults, injectFault } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
 import { browserPageEachTest, desktopSessionEachTest } from './harness/eachTest'
 import { businessRoutes } from '@app/routing/routeTable'
@@ -192,19 +192,34 @@ describe('what a shop owner and staff meet every day', () => {
 describe('report print in the desktop host', () => {
   const origin = inject('serviceOrigin')
   const session = desktopSessionEachTest(origin)
+  afterEach(() => clearFaults(origin))
 
-  it('opens the preview window on the report as shown, and the app stays put', async () => {
+  it('shows the report\'s PDF in the app, with the filters on screen, and the app stays put', async () => {
     const { page, bridge } = session
-    const pdfRequests: string[] = []
+    const pdfRequests: URL[] = []
     page.on('request', (r) => {
-      if (r.url().includes('/export/pdf')) pdfRequests.push(r.url())
+      if (r.url().includes('/export/pdf')) pdfRequests.push(new URL(r.url()))
     })
     await page.goto(`${origin}/reports/sales-register`)
     await page.getByTestId('rows-table').locator('tbody tr td').first().waitFor()
     await page.getByRole('button', { name: 'Print', exact: true }).click()
-    await expect.poll(() => bridge.log.find((c) => c.cmd === 'open_preview_window')?.args.path).toMatch(/^\/reports\/print-preview\?report=sales-register/)
-    expect(pdfRequests).toEqual([])
+    const preview = page.getByTestId('print-preview')
+    await preview.getByTitle('PDF preview').waitFor()
+    await expect.poll(() => preview.locator('.p-dialog-title').innerText()).toBe('Sales Register')
+    expect(pdfRequests.map((u) => u.pathname)).toEqual(['/api/reports/sales-register/export/pdf'])
+    expect(pdfRequests[0].searchParams.get('date_from')).toMatch(/^\d{4}-\d{2}-01$/)
+    expect(bridge.log.some((c) => c.cmd === 'open_preview_window')).toBe(false)
     expect(new URL(page.url()).pathname).toBe('/reports/sales-register')
-    await page.getByTestId('rows-table').waitFor()
+  })
+
+  it('opens the preview window on the report as shown when its PDF cannot be had', async () => {
+    const { page, bridge } = session
+    await injectFault(origin, { path: 'reports/sales-register/export/pdf', status: 500, count: 'always' })
+    await page.goto(`${origin}/reports/sales-register`)
+    await page.getByTestId('rows-table').locator('tbody tr td').first().waitFor()
+    await page.getByRole('button', { name: 'Print', exact: true }).click()
+    await expect.poll(() => bridge.log.find((c) => c.cmd === 'open_preview_window')?.args.path).toMatch(/^\/reports\/print-preview\?report=sales-register/)
+    expect(await page.getByTestId('print-preview').count()).toBe(0)
+    expect(new URL(page.url()).pathname).toBe('/reports/sales-register')
   })
 })
