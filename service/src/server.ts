@@ -115,14 +115,17 @@ async function handle(opts: ApiServerOptions, req: IncomingMessage, res: ServerR
   }
   const path = url.pathname.slice(4).split('/').filter(Boolean).join('/');
   const fault = opts.testHooks?.faults.take(method, path);
-  if (fault) return opts.testHooks!.faults.apply(fault, req, res, {});
+  if (fault && fault.mode !== 'lose') return opts.testHooks!.faults.apply(fault, req, res, {});
   try {
     const ctx: RequestContext = {
       req, res, method, path, segments: path.split('/').filter(Boolean), query: url.searchParams,
       body: WRITES.has(method) ? await readJsonBody(req) : {}, params: [],
     };
-    sendReply(res, await runApi(opts.db, opts.router, ctx));
+    const reply = await runApi(opts.db, opts.router, ctx);
+    if (fault) return void req.socket.destroy();
+    sendReply(res, reply);
   } catch (err) {
+    if (fault) return void req.socket.destroy();
     if (err instanceof HttpError) return sendJson(res, err.status, errorBody(err));
     process.stderr.write(`[service] ${method} ${url.pathname} failed: ${(err as Error).stack ?? err}\n`);
     sendJson(res, 500, { message: 'Server error.' });

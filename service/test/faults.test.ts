@@ -45,6 +45,15 @@ describe('fault injection', () => {
     assert.equal((await api.get('health')).status, 200);
   });
 
+  it('books a request and then loses its answer', async () => {
+    const before = (await api.get('master/parties?per_page=1')).body.data.total as number;
+    await control(service, 'POST', 'faults', { mode: 'lose', path: 'master/parties', method: 'POST' });
+    await assert.rejects(api.call('POST', 'master/parties', { body: { name: 'Lost Answer Traders', party_type: 'customer' } }));
+    const listed = (await api.get('master/parties?per_page=1')).body.data.total as number;
+    assert.equal(listed, before + 1, 'the party was stored although its answer never came');
+    assert.equal((await api.call('POST', 'master/parties', { body: { name: 'Answered Traders', party_type: 'customer' } })).status, 201);
+  });
+
   it('takes the whole API down, health included, and brings it back', async () => {
     await control(service, 'POST', 'down', { mode: 'status', status: 503 });
     assert.equal((await api.get('health')).status, 503);

@@ -1,7 +1,8 @@
 import type { IncomingMessage, ServerResponse } from 'node:http';
 
 /** Fault injection for tests: only reachable when the service runs with --test-faults. */
-export type FaultMode = 'status' | 'hang' | 'drop';
+/** `lose`: the request is handled (and booked) as usual, then its answer is lost with the connection. */
+export type FaultMode = 'status' | 'hang' | 'drop' | 'lose';
 
 export interface FaultRule {
   mode: FaultMode;
@@ -24,7 +25,7 @@ export class Faults {
 
   addRule(input: Record<string, unknown>): FaultRule {
     const mode = (input.mode ?? 'status') as FaultMode;
-    if (!['status', 'hang', 'drop'].includes(mode)) throw new Error('mode must be status, hang or drop');
+    if (!['status', 'hang', 'drop', 'lose'].includes(mode)) throw new Error('mode must be status, hang, drop or lose');
     const status = Number(input.status ?? 503);
     if (mode === 'status' && !FAULT_STATUSES.includes(status)) throw new Error(`status must be one of ${FAULT_STATUSES.join(', ')}`);
     const count = input.count === undefined ? 1 : input.count === null || input.count === 'always' ? null : Number(input.count);
