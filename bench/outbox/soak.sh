@@ -4,6 +4,6 @@
 # bridge is killed SOAK_KILLS times (default 24). Needs build/merova-bridge and
 # build/bench/store/store_integrity. Not part of the test command.
 set -e
-here=$(cd "$(dirname "$0")/.." && pwd)
+here=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$here/web"
 exec sh e2e/harness/with-keyring.sh npx vitest run --config vitest.soak.config.ts "$@"

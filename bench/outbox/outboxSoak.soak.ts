@@ -1,6 +1,8 @@
-// On demand only (bench/outbox_soak.sh): thousands of sales captured offline through the real
-// merova-bridge and store, then drained against the demo service while faults are injected and
-// the bridge is killed and restarted. Sizes come from SOAK_SALES and SOAK_KILLS.
+// On demand only (bench/outbox/soak.sh): thousands of sales captured offline through the real
+// merova-bridge and store, then drained by SOAK_PAGES pages at once (default 2, as two open windows
+// would) against the demo service while faults are injected, answers are lost after booking, and
+// the bridge is killed and restarted. One sale in DRAFT_EVERY is invoice-later (a server draft).
+// Sizes come from SOAK_SALES and SOAK_KILLS.
 import { spawn } from 'node:child_process'
 import type { ChildProcess } from 'node:child_process'
 import { spawnSync } from 'node:child_process'
@@ -21,7 +23,7 @@ import { setSaleUploader } from '@offline/outbox/posOutbox'
 import { uploadPosSale, wireSalesOutbox } from '@offline/outbox/salesOutboxWiring'
 import { RestartableBridge } from './restartableBridge'
 
-// Run from web/ (bench/outbox_soak.sh does).
+// Run from web/ (bench/outbox/soak.sh does).
 const repoRoot = resolve(process.cwd(), '..')
 const serviceDir = resolve(repoRoot, 'service')
 const bridgeBinary = process.env.MEROVA_BRIDGE ?? resolve(repoRoot, 'build/merova-bridge')
@@ -29,7 +31,9 @@ const integrityTool = process.env.MEROVA_STORE_INTEGRITY ?? resolve(repoRoot, 'b
 
 const SALES = Number(process.env.SOAK_SALES ?? 10_000)
 const KILLS = Number(process.env.SOAK_KILLS ?? 24)
+const PAGES = Number(process.env.SOAK_PAGES ?? 2)
 const INVALID_EVERY = 500
+const DRAFT_EVERY = 7
 const CLIENT_TIMEOUT_MS = 2_000
 const HANG_MS = 3_000
 const FAULT_RATE = 1 / 12
@@ -139,6 +143,9 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
       { mode: 'status', status: 409 },
       { mode: 'drop' },
       { mode: 'hang', hang_ms: HANG_MS },
+      // Booked on the server, answer lost: the device must resend under the same key and get the same invoice.
+      { mode: 'lose' },
+      { mode: 'lose' },
     ] as const)
     const name = fault.mode === 'status' ? String(fault.status) : fault.mode
     faults[name] = (faults[name] ?? 0) + 1
@@ -179,26 +186,34 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   await startLocalSession(tenant)
   const outbox = usePosOutbox()
   const invalid = new Set<string>()
+  const drafts = new Set<string>()
   const accepted: string[] = []
   const captureStart = Date.now()
   for (let n = 0; n < SALES; n += 1) {
     const bad = n % INVALID_EVERY === INVALID_EVERY - 1
+    const draft = !bad && n % DRAFT_EVERY === 3
     const { localId } = await outbox.enqueue((reference) => ({
       invoice: {
         warehouse_id: warehouse,
         customer_name: 'Soak buyer',
         items: [{ item_id: bad ? 99_999_999 : item.id, unit_id: item.unit_id, quantity: 1, unit_price: item.sale_price }],
         narration: `soak ${reference}`,
+        ...(draft ? { draft: true } : {}),
       },
       slip: { reference, partyName: 'Soak buyer', grandTotal: item.sale_price, lines: [{ name: item.name, qty: 1 }] },
     }))
     accepted.push(localId)
     if (bad) invalid.add(localId)
+    if (draft) drafts.add(localId)
   }
   const captureMs = Date.now() - captureStart
   expect(outbox.counts).toEqual({ pending: SALES, failed: 0 })
   serviceDown = false
   await call(origin, 'POST', '/__test__/up', {})
+
+  // The other pages: their own stores over the same bridge and session, draining at the same time.
+  const otherPages = Array.from({ length: PAGES - 1 }, () => usePosOutbox(createPinia()))
+  const drainAll = () => Promise.all([outbox.drain(), ...otherPages.map((page) => page.drain())])
 
   // Drain with faults and kills. The narration carries the reference, so sales are matched to invoices by local id below.
   const stored = (await outbox.list(['pending'])).map((s) => [s.localId, s.idempotencyKey] as const)
@@ -234,7 +249,7 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   // Drain while the chaos runs, until every kill has happened.
   while (kills < killAt.length) {
     connection.markUp()
-    await outbox.drain()
+    await drainAll()
     drains += 1
     await sleep(20)
   }
@@ -243,7 +258,7 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   // The chaos always leaves a running session behind; drain until the store holds nothing pending.
   for (;;) {
     connection.markUp()
-    await outbox.drain()
+    await drainAll()
     drains += 1
     const pending = (await bridge.host.invoke('sale_counts', { tenantId: tenant })) as { pending: number }
     if (pending.pending === 0) break
@@ -270,12 +285,24 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
   const invoices = db
     .prepare("SELECT json_extract(body, '$.narration') AS narration, json_extract(body, '$.invoice_number') AS number FROM docs WHERE tenant_id = ? AND resource = 'sales/invoices' AND json_extract(body, '$.narration') LIKE 'soak %'")
     .all(tenant)
+  const serverDrafts = db
+    .prepare("SELECT json_extract(body, '$.pos_draft_data.invoice.narration') AS narration FROM docs WHERE tenant_id = ? AND resource = 'sales/pos-drafts' AND json_extract(body, '$.pos_draft_data.invoice.narration') LIKE 'soak %'")
+    .all(tenant)
   const keys = db.prepare("SELECT key, body FROM idempotency WHERE tenant_id = ? AND path = 'sales/pos-invoices'").all(tenant)
   db.close()
 
-  const invoiceByKey = new Map(keys.map((k) => [String(k.key), String((JSON.parse(String(k.body)) as { data: { invoice_id: string } }).data.invoice_id)]))
+  const answerOf = (k: Record<string, unknown>) => (JSON.parse(String(k.body)) as { data: { invoice_id: string | null; draft_id?: number } }).data
+  const invoiceByKey = new Map(keys.map((k) => [String(k.key), answerOf(k).invoice_id]))
+  const draftKeys = keys.filter((k) => answerOf(k).invoice_id === null).map((k) => answerOf(k).draft_id)
   const invoicesByNumber = new Map<string, number>()
   for (const row of invoices) invoicesByNumber.set(String(row.number), (invoicesByNumber.get(String(row.number)) ?? 0) + 1)
+
+  // Counted by idempotency key and by the sale's own reference (the narration), whatever the device says.
+  const bookings = new Map<string, number>()
+  for (const row of [...invoices, ...serverDrafts]) bookings.set(String(row.narration), (bookings.get(String(row.narration)) ?? 0) + 1)
+  const lost = accepted.length - all.length + synced.filter((sale) => !invoiceByKey.has(sale.idempotencyKey)).length
+  const duplicated = [...bookings.values()].filter((count) => count > 1).length
+  const stuck = all.filter((sale) => sale.status === 'pending').length
 
   const integrity = spawnSync(integrityTool, [join(dataHome, 'tech.vantrel.merova.desktop'), String(tenant)], { env: { ...process.env, HOME: home, XDG_DATA_HOME: dataHome }, encoding: 'utf8' })
 
@@ -283,7 +310,9 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
     JSON.stringify(
       {
         sales: SALES,
+        pages: PAGES,
         invalid: invalid.size,
+        invoiceLater: drafts.size,
         captureMs,
         drainMs,
         drains,
@@ -296,7 +325,11 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
         synced: synced.length,
         failed: failed.length,
         serverInvoices: invoices.length,
+        serverDrafts: serverDrafts.length,
         serverKeys: keys.length,
+        lost,
+        duplicated,
+        stuck,
         integrity: integrity.stdout.trim() || integrity.stderr.trim(),
       },
       null,
@@ -304,19 +337,23 @@ it(`${SALES} offline sales survive faults and ${KILLS} bridge kills, each on the
     ),
   )
 
+  expect({ lost, duplicated, stuck }).toEqual({ lost: 0, duplicated: 0, stuck: 0 })
   expect(all).toHaveLength(SALES)
   expect(new Set(all.map((s) => s.localId))).toEqual(new Set(accepted))
   expect(new Set(failed.map((s) => s.localId))).toEqual(invalid)
   for (const sale of failed) expect(sale.error).toBe('Item is required.')
   expect(synced).toHaveLength(SALES - invalid.size)
   // Exactly once: one invoice per synced sale, one answered key per synced sale, each the invoice the slip shows.
-  expect(invoices).toHaveLength(synced.length)
+  expect(invoices).toHaveLength(synced.length - drafts.size)
+  expect(serverDrafts).toHaveLength(drafts.size)
   expect(keys).toHaveLength(synced.length)
   expect([...invoicesByNumber.values()].every((count) => count === 1)).toBe(true)
+  expect(new Set(draftKeys).size).toBe(drafts.size)
   for (const sale of synced) {
     expect(sale.idempotencyKey).toBe(keyOf.get(sale.localId))
     expect(sale.serverInvoiceId).toBe(invoiceByKey.get(sale.idempotencyKey))
-    expect(invoicesByNumber.get(sale.serverInvoiceId ?? '')).toBe(1)
+    if (drafts.has(sale.localId)) expect(sale.serverInvoiceId).toBeNull()
+    else expect(invoicesByNumber.get(sale.serverInvoiceId ?? '')).toBe(1)
   }
   expect(kills).toBeGreaterThanOrEqual(KILLS)
   expect(integrity.status).toBe(0)
