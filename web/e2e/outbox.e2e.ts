@@ -3,8 +3,7 @@ import type { Page } from 'playwright-core'
 import { storedItem } from './harness/appPage'
 import type { BridgeProcess } from './harness/bridgeProcess'
 import { bringApiUp, clearFaults, dropConnections } from './harness/demoService'
-import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
-import type { DesktopSession } from './harness/desktopSession'
+import { desktopSessionEachTest } from './harness/eachTest'
 import { serviceAvailable } from './harness/paths'
 import { apiAs } from './harness/serviceApi'
 
@@ -18,7 +17,6 @@ interface Counts {
 
 describe('sales outbox (desktop mode)', () => {
   const origin = inject('serviceOrigin')
-  let session: DesktopSession | null = null
   let bridge: BridgeProcess
   let page: Page
 
@@ -49,11 +47,11 @@ describe('sales outbox (desktop mode)', () => {
 
   const counts = () => page.evaluate(() => ({ ...window.__merovaOutboxHook!.outbox.counts }) as Counts)
 
-  beforeEach(async (context) => {
-    const reason = desktopSkipReason()
-    if (reason) context.skip(reason)
-    await clearFaults(origin)
-    session = await openDesktopSession(origin)
+  beforeEach(async () => {
+    if (serviceAvailable()) await clearFaults(origin)
+  })
+  const session = desktopSessionEachTest(origin)
+  beforeEach(async () => {
     ;({ bridge, page } = session)
     await page.waitForFunction(() => window.__merovaOutboxHook !== undefined)
     await expect.poll(async () => {
@@ -67,8 +65,6 @@ describe('sales outbox (desktop mode)', () => {
   })
 
   afterEach(async () => {
-    await session?.close()
-    session = null
     if (serviceAvailable()) await clearFaults(origin)
   })
 

@@ -6,8 +6,8 @@ import { SKIP_NO_CUPS, cupsAvailable, startPrivateCups } from './harness/cups'
 import type { PrivateCups } from './harness/cups'
 import { bringApiUp, clearFaults, dropConnections } from './harness/demoService'
 import { emitHostEvent } from './harness/desktop'
-import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
-import type { DesktopSession } from './harness/desktopSession'
+import { desktopSkipReason } from './harness/desktopSession'
+import { desktopSessionEachTest } from './harness/eachTest'
 import { apiAs } from './harness/serviceApi'
 
 // Desktop mode: the POS page with the service stopped captures the sale into the outbox, prints its
@@ -25,7 +25,6 @@ interface Counts {
 describe.skipIf(reason !== null)('POS checkout in the desktop app', () => {
   const origin = inject('serviceOrigin')
   let cups: PrivateCups
-  let session: DesktopSession | null = null
   let page: Page
 
   const api = (path: string) => apiAs(page, origin, 'GET', path)
@@ -43,7 +42,9 @@ describe.skipIf(reason !== null)('POS checkout in the desktop app', () => {
   beforeEach(async () => {
     await clearFaults(origin)
     cups.addQueue(QUEUE, { isDefault: true })
-    session = await openDesktopSession(origin, { bridgeEnv: { CUPS_SERVER: cups.server } })
+  })
+  const session = desktopSessionEachTest(origin, () => ({ bridgeEnv: { CUPS_SERVER: cups.server } }))
+  beforeEach(async () => {
     page = session.page
     // Silent printing to the counter's queue, set up as a cashier would on the printer page.
     await emitHostEvent(page, 'menu:printer-settings', null)
@@ -55,8 +56,6 @@ describe.skipIf(reason !== null)('POS checkout in the desktop app', () => {
   })
 
   afterEach(async () => {
-    await session?.close()
-    session = null
     if (reason === null) {
       await clearFaults(origin)
       cups.removeQueue(QUEUE)

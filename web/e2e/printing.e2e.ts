@@ -6,9 +6,8 @@ import type { BridgeProcess } from './harness/bridgeProcess'
 import { SKIP_NO_CUPS, cupsAvailable, startPrivateCups } from './harness/cups'
 import type { PrivateCups } from './harness/cups'
 import { emitHostEvent } from './harness/desktop'
-import { desktopSkipReason, openDesktopSession } from './harness/desktopSession'
-import { browserPageEachTest } from './harness/eachTest'
-import type { DesktopSession } from './harness/desktopSession'
+import { desktopSkipReason } from './harness/desktopSession'
+import { browserPageEachTest, desktopSessionEachTest } from './harness/eachTest'
 
 const QUEUE = 'MerovaReceipt'
 const OTHER = 'Kitchen'
@@ -47,7 +46,6 @@ const slip: ReceiptSlip = {
 describe.skipIf(reason !== null)('receipt printing in the desktop app through a private CUPS queue', () => {
   const origin = inject('serviceOrigin')
   let cups: PrivateCups
-  let session: DesktopSession | null = null
   let bridge: BridgeProcess
   let page: Page
 
@@ -62,16 +60,16 @@ describe.skipIf(reason !== null)('receipt printing in the desktop app through a 
   beforeEach(async () => {
     cups.addQueue(OTHER, { isDefault: true })
     cups.addQueue(QUEUE)
-    session = await openDesktopSession(origin, {
-      bridgeEnv: { CUPS_SERVER: cups.server },
-      prepare: (p) => p.clock.setFixedTime(CLOCK),
-    })
+  })
+  const session = desktopSessionEachTest(origin, () => ({
+    bridgeEnv: { CUPS_SERVER: cups.server },
+    prepare: (p) => p.clock.setFixedTime(CLOCK),
+  }))
+  beforeEach(() => {
     ;({ bridge, page } = session)
   })
 
   afterEach(async () => {
-    await session?.close()
-    session = null
     for (const q of [QUEUE, OTHER]) {
       try {
         cups.removeQueue(q)

@@ -29,14 +29,17 @@ export function browserPageEachTest(): BrowserPageFixture {
   return fixture
 }
 
-/** Before each test: a fresh desktop session at `origin` (skipped where the desktop mode can't run); closed after. */
-export function desktopSessionEachTest(origin: string, options?: DesktopSessionOptions): DesktopSession {
+/**
+ * Before each test: a fresh desktop session at `origin` (skipped where the desktop mode can't run); closed after.
+ * `options` may be a function, read before each test (a private CUPS server started in `beforeAll`, say).
+ */
+export function desktopSessionEachTest(origin: string, options?: DesktopSessionOptions | (() => DesktopSessionOptions)): DesktopSession {
   const fixture = {} as DesktopSession
   let open: DesktopSession | null = null
   beforeEach(async (context) => {
     const reason = desktopSkipReason()
     if (reason) context.skip(reason)
-    open = await openDesktopSession(origin, options)
+    open = await openDesktopSession(origin, typeof options === 'function' ? options() : options)
     Object.assign(fixture, open)
   })
   afterEach(async () => {
