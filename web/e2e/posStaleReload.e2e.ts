@@ -66,10 +66,10 @@ describe('POS sale through the forced reload (browser mode)', () => {
     await expect.poll(quantities).toEqual(['2'])
     expect(await page.getByTestId('pos-customer-name').innerText()).toBe('Reload Walkin Buyer')
     expect(await fare.inputValue()).toBe('15')
-    expect(await storedItem(page, 'pos_kept_sale')).toBeNull()
     expect(await posInvoiceCount()).toBe(count)
 
     const number = await payCashAndComplete(page)
+    expect(await storedItem(page, 'pos_kept_sale')).toBeNull()
     expect(creates).toHaveLength(2)
     expect(creates[0].key).toMatch(/^[0-9a-f-]{36}$/)
     expect(creates[1].key).toBe(creates[0].key)
@@ -84,5 +84,25 @@ describe('POS sale through the forced reload (browser mode)', () => {
     })
     expect(((await replay.json()) as { data: { invoice_id: string } }).data.invoice_id).toBe(number)
     expect(await posInvoiceCount()).toBe(count + 1)
+  })
+
+  it('a reload in the middle of a sale brings the cart back; after completing, a reload starts empty', { timeout: 120_000 }, async () => {
+    const [item] = stockedItems(await posOptions(api), 10)
+    await openPos(page, origin)
+    await page.getByTestId('pos-search').fill(item.sku)
+    for (let i = 0; i < 3; i++) await page.getByRole('button', { name: `Add ${item.name}` }).click()
+    await expect.poll(quantities).toEqual(['3'])
+    const count = await posInvoiceCount()
+
+    await page.reload()
+    await page.getByText('The sale in progress was kept through the reload.').waitFor()
+    await expect.poll(quantities).toEqual(['3'])
+    await payCashAndComplete(page)
+    expect(await posInvoiceCount()).toBe(count + 1)
+
+    await page.reload()
+    await page.getByTestId('pos-card').first().waitFor()
+    expect(await quantities()).toEqual([])
+    expect(await storedItem(page, 'pos_kept_sale')).toBeNull()
   })
 })

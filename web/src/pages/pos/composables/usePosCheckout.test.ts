@@ -257,8 +257,8 @@ describe('a sale in progress when a duplicate-request answer forces a reload', (
       customer: pos.customer.state.value,
       warehouse: pos.warehouseId.value,
     }).toEqual({ lines: [[11, 2, 100]], fare: 20, customer: { customerId: null, walkinName: 'Ravi', walkinPhone: '9845012345' }, warehouse: 3 })
-    // Restored once: the kept copy is gone.
-    expect(localStorage.getItem(POS_KEPT_SALE_KEY)).toBeNull()
+    // Still kept: it is the sale in progress until it is completed.
+    expect(localStorage.getItem(POS_KEPT_SALE_KEY)).not.toBeNull()
 
     if (change) pos.cart.setQty(pos.cart.cart.value[0], 3)
     pos.payments.open()
@@ -269,6 +269,32 @@ describe('a sale in progress when a duplicate-request answer forces a reload', (
     expect(failed).toMatch(/^[0-9a-f-]{36}$/)
     expect(retried === failed).toBe(!change)
     if (!change) expect(creates()[1].body).toBe(creates()[0].body)
+    expect(localStorage.getItem(POS_KEPT_SALE_KEY)).toBeNull()
+  })
+
+  it('a sale in progress comes back after a reload or a crash of the window; a completed sale does not', async () => {
+    const first = (await openAt('/pos')).pos
+    const rice = first.catalogue.index.value.items[0]
+    first.selectWarehouse(3)
+    first.cart.addOne(rice)
+    first.cart.addOne(rice)
+    first.cart.setFare(20)
+    // Kept a moment after the change, with no page-hide event (a crash sends none).
+    await new Promise((resolve) => setTimeout(resolve, 400))
+    expect(localStorage.getItem(POS_KEPT_SALE_KEY)).not.toBeNull()
+
+    const pos = await reloaded()
+    expect(toasts.map((t) => t.summary)).toEqual(['Sale restored'])
+    expect([pos.cart.cart.value.map((l) => [l.item.id, l.qty, l.unitPrice]), pos.cart.fare.value, pos.warehouseId.value]).toEqual([[[11, 2, 100]], 20, 3])
+    pos.payments.open()
+    pos.payments.setCash(300)
+    await pos.sale.complete()
+    expect(pos.sale.completed.value?.reference).toBe('POS/0901')
+    expect(localStorage.getItem(POS_KEPT_SALE_KEY)).toBeNull()
+    expect(creates()).toHaveLength(1)
+
+    const next = await reloaded()
+    expect([next.cart.cart.value, toasts]).toEqual([[], []])
   })
 
   it('an online edit is restored as that edit with its changed lines, not loaded again, and saved under its key', async () => {

@@ -50,6 +50,7 @@ const FIELD_KEYS: ReadonlyArray<readonly [string, string]> = [
 ]
 export const POS_SHORTCUT_GROUP = 'POS'
 const HOLD_FAILED = 'Could not hold the order: this device did not store it (storage full or unavailable).'
+const KEEP_DELAY_MS = 250
 const SALE_RESTORED = { severity: 'info', summary: 'Sale restored', detail: 'The sale in progress was kept through the reload.', life: 4000 } as const
 
 /** The whole checkout: start-up, cart, customer, payments, completion, held orders and keys. */
@@ -257,6 +258,34 @@ export function usePosCheckout(client: PosClient = posClient) {
     { flush: 'sync' },
   )
 
+  // The sale in progress is kept on the device as it changes, so that a reload or a crash of the window
+  // brings it back. An emptied cart (a completed or cleared sale) forgets it at once. A sale kept for
+  // another address is never overwritten from this page: it waits for the page opened without one.
+  let keepTimer: ReturnType<typeof setTimeout> | null = null
+  let keptElsewhere = false
+  function keepNow(): void {
+    if (keepTimer !== null) clearTimeout(keepTimer)
+    keepTimer = null
+    if (loading.value || loadError.value !== null) return
+    if (keptElsewhere) return
+    if (cart.cart.value.length > 0) keepForReload()
+    else forgetKeptSale()
+  }
+  watch(
+    [cart.cart, cart.discount, cart.fare, customer.state, warehouseId, edit],
+    () => {
+      if (cart.cart.value.length === 0) keepNow()
+      else if (keepTimer === null) keepTimer = setTimeout(keepNow, KEEP_DELAY_MS)
+    },
+    // Synchronous, so that a completed sale is forgotten before anything else can run.
+    { deep: 1, flush: 'sync' },
+  )
+  window.addEventListener('pagehide', keepNow)
+  onScopeDispose(() => {
+    window.removeEventListener('pagehide', keepNow)
+    keepNow()
+  })
+
   // A sale kept for another edit than the address asks for waits until the page opens without one.
   function keptFitsAddress(kept: KeptSale, holdEdit: string | null, editId: number, draftId: number): boolean {
     if (holdEdit !== null || (Number.isInteger(draftId) && draftId > 0)) return false
@@ -297,13 +326,15 @@ export function usePosCheckout(client: PosClient = posClient) {
       const draftId = Number(pick('draft_id'))
       const kept = loadKeptSale(owner())
       if (kept.status === 'damaged') forgetKeptSale()
-      if (kept.status === 'ok' && keptFitsAddress(kept.sale, holdEdit, editId, draftId)) {
-        forgetKeptSale()
-        restoreKept(kept.sale, kept.lines)
-      } else if (holdEdit) await openQueued(holdEdit, opts)
-      else if (Number.isInteger(editId) && editId > 0) await openOnline(editId, opts)
-      else if (Number.isInteger(draftId) && draftId > 0) await openDraft(draftId, opts)
-      else firstWarehouse()
+      // Not forgotten here: it is the sale in progress until the cart empties.
+      if (kept.status === 'ok' && keptFitsAddress(kept.sale, holdEdit, editId, draftId)) restoreKept(kept.sale, kept.lines)
+      else {
+        keptElsewhere = kept.status === 'ok'
+        if (holdEdit) await openQueued(holdEdit, opts)
+        else if (Number.isInteger(editId) && editId > 0) await openOnline(editId, opts)
+        else if (Number.isInteger(draftId) && draftId > 0) await openDraft(draftId, opts)
+        else firstWarehouse()
+      }
     } catch (error) {
       loadError.value = errorText(error, 'Failed to load POS data')
     } finally {
