@@ -3,7 +3,8 @@ import assert from 'node:assert/strict';
 import type { JsonObject } from '../src/http/context.js';
 import type { RunningService } from '../src/app.js';
 import { Client, startTestService } from './helpers.js';
-import { gstr1, partyLedger, profitAndLoss, salesSummaryByDay, stockLedger } from '../src/reports/builders.js';
+import { partyLedger, profitAndLoss, salesSummaryByDay, stockLedger } from '../src/reports/builders.js';
+import { gstr1 } from '../src/reports/gst-returns.js';
 
 // A small shop in Maharashtra (state 27) in April 2026. Every expected figure below is worked by hand.
 const inv = (f: JsonObject): JsonObject => ({ status: 'ACTIVE', customer_id: null, customer_name: null, receipt_amount: 0, ...f });
@@ -67,24 +68,29 @@ describe('reports from a small fixture', () => {
   });
 
   it('works out profit and loss', () => {
-    const r = profitAndLoss(DOCS, ...APRIL);
+    // Invoices kept without lines count at their taxable value (bill less tax); the credit note without an
+    // invoice behind it is a value without tax. No stock held: the cost of goods sold is the net purchases.
+    const r = profitAndLoss(DOCS, { opening: 0, closing: 0 }, '27', ...APRIL);
     assert.deepEqual(r.rows.map((x) => [x.head, x.amount]), [
       ['Sales', 131500], ['Less: Credit Notes', -116], ['Net Sales', 131384],
-      ['Purchases', 50000], ['Less: Debit Notes', -1000], ['Net Purchases', 49000],
-      ['Gross Profit', 82384], ['Expenses', 2500], ['Net Profit', 79884],
+      ['Opening Stock', 0], ['Add: Purchases', 50000], ['Less: Debit Notes', -1000], ['Less: Closing Stock', -0],
+      ['Cost of Goods Sold', 49000], ['Gross Profit', 82384], ['Expenses', 2500], ['Net Profit', 79884],
     ]);
   });
 
   it('sorts the sales into the GSTR-1 sections with the tax split by place of supply', () => {
-    const r = gstr1(SALES, PARTIES, '27', ...APRIL);
-    assert.deepEqual(r.rows.map((x) => [x.section, x.number, x.place_of_supply, x.taxable_value, x.igst, x.cgst, x.sgst, x.invoice_value]), [
-      ['B2B', 'INV-1', '27', 1000, 0, 90, 90, 1180],
-      ['B2CL', 'INV-2', '29', 120000, 21600, 0, 0, 141600],
-      ['B2CS', '1 invoice', '27', 500, 0, 12.5, 12.5, 525],
-      ['B2CS', '1 invoice', '29', 10000, 1800, 0, 0, 11800],
+    const r = gstr1({ salesInvoices: SALES, creditNotes: DOCS.creditNotes, purchaseInvoices: [], debitNotes: [], parties: PARTIES, homeState: '27' }, ...APRIL);
+    const sections = new Set(['B2B', 'B2CL', 'B2CS']);
+    // Rates follow from the totals: 180 on 1,000 is 18%, 25 on 500 is 5%.
+    assert.deepEqual(r.rows.filter((x) => sections.has(String(x.section))).map((x) => [x.section, x.number, x.place_of_supply, x.rate, x.taxable_value, x.igst, x.cgst, x.sgst, x.invoice_value]), [
+      ['B2B', 'INV-1', '27-Maharashtra', 18, 1000, 0, 90, 90, 1180],
+      ['B2CL', 'INV-2', '29-Karnataka', 18, 120000, 21600, 0, 0, 141600],
+      ['B2CS', null, '27-Maharashtra', 5, 500, 0, 12.5, 12.5, null],
+      ['B2CS', null, '29-Karnataka', 18, 10000, 1800, 0, 0, null],
     ]);
-    assert.deepEqual(r.totals, { taxable_value: 131500, igst: 23400, cgst: 102.5, sgst: 102.5, invoice_value: 155105 });
-    assert.deepEqual((r.extra?.sections as JsonObject[]).map((s) => [s.section, s.rows, s.invoice_value]), [['B2B', 1, 1180], ['B2CL', 1, 141600], ['B2CS', 2, 12325]]);
+    // Net of the credit note to Patil (CDNR, 116 without tax): 1,31,500 − 116.
+    assert.deepEqual([r.totals.taxable_value, r.totals.igst, r.totals.cgst, r.totals.sgst], [131384, 23400, 102.5, 102.5]);
+    assert.deepEqual((r.extra?.sections as JsonObject[]).filter((x) => x.rows).map((s) => [s.section, s.rows, s.invoice_value]), [['B2B', 1, 1180], ['B2CL', 1, 141600], ['B2CS', 2, null], ['CDNR', 1, 116], ['HSN', 2, 155105]]);
   });
 
   it('names the items and warehouses of the stock ledger', () => {
@@ -123,7 +129,7 @@ describe('report endpoints', () => {
     assert.equal((await api.get('reports/party-ledger/999999')).status, 404);
 
     const gst = (await api.get('reports/gst/gstr1?per_page=1000')).body.data;
-    assert.deepEqual(gst.sections.map((x: JsonObject) => x.section), ['B2B', 'B2CL', 'B2CS']);
+    assert.deepEqual(gst.sections.map((x: JsonObject) => x.section), ['B2B', 'B2CL', 'B2CS', 'EXP', 'NIL', 'CDNR', 'HSN']);
     const stock = (await api.get('reports/stock-ledger')).body.data;
     assert.ok(stock.data[0].item_name && stock.data[0].warehouse_name);
     const pl = (await api.get('reports/profit-loss')).body.data;

@@ -61,12 +61,19 @@ export const placeLabel = (code: string): string => (stateName(code) ? `${code}-
  * across states it is IGST.
  */
 export function gstDocument(doc: JsonObject, homeState: string, placeOfSupply: string): GstDocument {
-  const raw = (Array.isArray(doc.items) ? doc.items : []) as JsonObject[];
+  let raw = (Array.isArray(doc.items) ? doc.items : []) as JsonObject[];
+  const synthetic = raw.length === 0;
+  if (synthetic) {
+    // A document kept without lines: one line of its whole value, at the rate its totals imply.
+    const value = paisa(doc.bill_amount ?? doc.grand_total) - paisa(doc.fare) - paisa(doc.round_off);
+    const taxable = value - paisa(doc.tax_amount);
+    raw = [{ amount: value / 100, quantity: 1, unit_price: value / 100, is_tax_inclusive: true, tax_rate: taxable > 0 ? Math.round((paisa(doc.tax_amount) * 10000) / taxable) / 100 : 0 }];
+  }
   const place = placeOfSupply || homeState;
   const inter = place !== homeState;
   const gross = raw.map((l) => paisa(l.amount ?? Number(l.quantity) * Number(l.unit_price)));
   const subtotal = gross.reduce((s, g) => s + g, 0);
-  const discount = Math.min(paisa(doc.discount_amount), subtotal);
+  const discount = synthetic ? 0 : Math.min(paisa(doc.discount_amount), subtotal);
   const fare = paisa(doc.fare);
   const roundOff = paisa(doc.round_off);
   const total = paisa(doc.bill_amount ?? doc.grand_total);

@@ -134,7 +134,7 @@ export function profitAndLoss(
   const taxable = (list: JsonObject[], ...fields: string[]): number => mine(list, ...fields).reduce((s, d) => s + gstDocument(d, homeState, homeState).taxable, 0);
   const noteTaxable = (list: JsonObject[], originals: JsonObject[], ref: string): number => {
     const byId = new Map(originals.map((d) => [Number(d.id), d]));
-    return mine(list, 'date').reduce((s, d) => s + noteGst(d, byId.get(Number(d[ref])) ?? null, homeState, homeState).taxable, 0);
+    return mine(list, 'date').reduce((s, d) => s + noteGst(d, d[ref] === null || d[ref] === undefined ? null : byId.get(Number(d[ref])) ?? null, homeState, homeState).taxable, 0);
   };
   const sales = taxable(docs.salesInvoices, 'invoice_date');
   const creditNotes = noteTaxable(docs.creditNotes, docs.salesInvoices, 'sales_invoice_id');

@@ -243,7 +243,7 @@ export function gstr1(inp: GstInputs, from?: string | null, to?: string | null):
   portal.b2b = [...b2bParty.entries()].map(([ctin, inv]) => ({ ctin, inv }));
   portal.b2cl = [...b2clPlace.entries()].map(([pos, inv]) => ({ pos, inv }));
   portal.b2cs = b2csRows.map((g) => ({ sply_ty: g.place === home ? 'INTRA' : 'INTER', pos: g.place, typ: 'OE', rt: g.rate, txval: rupees(g.taxable), iamt: rupees(g.igst), camt: rupees(g.cgst), samt: rupees(g.sgst), csamt: rupees(g.cess) }));
-  if (exp.length) portal.exp = ['WPAY', 'WOPAY'].map((t) => ({ exp_typ: t, inv: exp.filter((e) => e.exp_typ === t).map(({ exp_typ: _t, ...e }) => e) })).filter((e) => e.inv.length);
+  if (exp.length) portal.exp = ['WPAY', 'WOPAY'].map((t) => ({ exp_typ: t, inv: exp.filter((e) => e.exp_typ === t).map((e) => Object.fromEntries(Object.entries(e).filter(([k]) => k !== 'exp_typ'))) })).filter((e) => e.inv.length);
   portal.cdnr = [...cdnrParty.entries()].map(([ctin, nt]) => ({ ctin, nt }));
   portal.nil = { inv: Object.keys(NIL_KINDS).map((k) => ({ sply_ty: k, nil_amt: rupees(nil.get(k) ?? 0), expt_amt: 0, ngsup_amt: 0 })) };
   portal.hsn = { data: hsn.map((h, i) => ({ num: i + 1, hsn_sc: h.hsn, desc: h.description, uqc: h.uqc.slice(0, 3), qty: h.quantity, rt: h.rate, txval: rupees(h.taxable), iamt: rupees(h.igst), camt: rupees(h.cgst), samt: rupees(h.sgst), csamt: rupees(h.cess) })) };
