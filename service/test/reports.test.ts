@@ -137,4 +137,48 @@ describe('report endpoints', () => {
     const csvFile = (await api.get('reports/profit-loss/export')).body.toString();
     assert.match(csvFile, /^Head,Amount\r\nSales,/);
   });
+
+  it('prints a seeded invoice as a tax invoice whose figures add up, as HTML and as PDF', async () => {
+    const list = (await api.get('sales/invoices?per_page=200')).body.data.data as JsonObject[];
+    const parties = new Map(((await api.get('master/parties?per_page=500')).body.data.data as JsonObject[]).map((p) => [p.id, p]));
+    const intra = list.find((i) => i.customer_id && (parties.get(i.customer_id) as JsonObject | undefined)?.state_code === '27')!;
+    const inter = list.find((i) => i.customer_id && /^\d\d$/.test(String((parties.get(i.customer_id) as JsonObject | undefined)?.state_code)) && (parties.get(i.customer_id) as JsonObject).state_code !== '27')!;
+    for (const [inv, heads, absent] of [[intra, /CGST[\s\S]*SGST/, 'IGST'], [inter, /IGST/, 'CGST']] as const) {
+      const html = (await api.get(`sales/invoices/${inv.id}/print?size=A4`)).body.data.html as string;
+      assert.match(html, heads);
+      assert.ok(!html.includes(absent), absent);
+      assert.match(html, /Original for Recipient/);
+      assert.match(html, /Rupees [A-Za-z -]+ Only/);
+      // The summary adds down to the grand total: amount − discount − GST included = taxable; taxable + taxes + fare + round-off = total.
+      const sum = [...html.matchAll(/<tr(?: class="grand")?><td>([^<]+)<\/td><td class="r">(-?[\d,]+\.\d\d)<\/td><\/tr>/g)].map((m) => [m[1], Math.round(Number(m[2].replace(/,/g, '')) * 100)] as const);
+      const at = sum.findIndex(([label]) => label === 'Taxable Value');
+      assert.equal(sum.slice(0, at).reduce((s, [, p]) => s + p, 0), sum[at][1]);
+      assert.equal(sum.slice(at, -1).reduce((s, [, p]) => s + p, 0), sum[sum.length - 1][1]);
+      assert.equal(sum[sum.length - 1][1], Math.round(Number(inv.bill_amount) * 100));
+      const pdf = (await api.get(`sales/invoices/${inv.id}/print-pdf`)).body as Buffer;
+      assert.match(pdf.toString('latin1'), new RegExp(`Grand Total\\s+${String(Number(inv.bill_amount).toLocaleString('en-IN', { minimumFractionDigits: 2 })).replace(/\./g, '\\.')}`));
+    }
+  });
+
+  it('answers GSTR-1 as the portal\'s JSON and the demo shop\'s profit and loss with its stock', async () => {
+    const now = new Date().toISOString().slice(0, 7);
+    const month = `date_from=${now}-01&date_to=${now}-31`;
+    const file = await api.get(`reports/gst/gstr1/export?format=json&${month}`);
+    assert.equal(file.headers.get('content-type'), 'application/json');
+    const portal = file.body;
+    assert.match(String(file.headers.get("content-disposition")), /gst-gstr1\.json/);
+    assert.equal(portal.fp, `${now.slice(5, 7)}${now.slice(0, 4)}`);
+    assert.ok(Array.isArray(portal.b2b) && Array.isArray(portal.b2cs) && Array.isArray(portal.hsn.data));
+    const screen = (await api.get(`reports/gst/gstr1?per_page=1000&${month}`)).body.data;
+    const b2bTotal = screen.data.find((r: JsonObject) => r.section === 'B2B Total');
+    const portalB2b = portal.b2b.flatMap((p: { inv: Array<{ val: number }> }) => p.inv).reduce((s: number, i: { val: number }) => s + Math.round(i.val * 100), 0);
+    assert.equal(Math.round(b2bTotal.invoice_value * 100), portalB2b);
+    const pl = (await api.get(`reports/profit-loss?${month}`)).body.data;
+    const amount = (head: string): number => pl.data.find((r: JsonObject) => r.head === head).amount;
+    assert.match(pl.valuation_method, /Weighted average/);
+    assert.ok(amount('Gross Profit') > 0 && amount('Gross Profit') < amount('Net Sales'), JSON.stringify(pl.data));
+    const stock = (await api.get(`reports/stock-ledger?view=valuation&per_page=5&${month}`)).body.data;
+    assert.equal(stock.totals.closing_value, -amount('Less: Closing Stock'));
+    assert.equal(stock.totals.opening_value, amount('Opening Stock'));
+  });
 });
