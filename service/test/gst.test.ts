@@ -8,6 +8,8 @@ import { gstr1, gstr3b, hsnSummary, type GstInputs } from '../src/reports/gst-re
 import { stockValuation } from '../src/reports/stock-value.js';
 import { profitAndLoss } from '../src/reports/builders.js';
 import { summaryRows, taxInvoiceHtml, taxInvoiceLines, type TaxInvoiceModel } from '../src/render/tax-invoice.js';
+import { documentHtml } from '../src/render/html.js';
+import { receiptEscPos } from '../src/render/escpos.js';
 
 describe('amount in words', () => {
   const cases: Array<[number, string]> = [
@@ -141,6 +143,22 @@ describe('the tax invoice print', () => {
     assert.equal(rows.slice(3, -1).reduce((s, [, p]) => s + p, 0), 20800);
     // INV-3 walk-in with a fare: 210 − 10 = 200 + 5 + 5 + 20 = 230.
     assert.deepEqual(summaryRows(model(SALES[2], '27').gst), [['Amount', 21000], ['Less: GST included in rates', -1000], ['Taxable Value', 20000], ['Add: CGST', 500], ['Add: SGST', 500], ['Add: Fare', 2000], ['Grand Total', 23000]]);
+  });
+
+  it('adds the receipt down to its total, on paper and on the roll', () => {
+    // INV-6: 219.00 − 21.90 + 10.91 (tax on top) − 0.01 = 208.00; the GST inside is 27.11.
+    // POS-1: 210.00 + 20.00 fare = 230.00 (its tax was in the rate).
+    const cases: Array<[JsonObject, Array<[string, string]>]> = [
+      [SALES[5], [['Sub Total', '219.00'], ['Discount', '-21.90'], ['Tax', '10.91'], ['Round Off', '-0.01'], ['TOTAL', '208.00'], ['GST in this bill', '27.11']]],
+      [SALES[2], [['Sub Total', '210.00'], ['Delivery', '20.00'], ['TOTAL', '230.00'], ['GST in this bill', '10.00']]],
+    ];
+    for (const [doc, lines] of cases) {
+      const roll = receiptEscPos(doc, 'Shop', 48).toString('latin1').replace(/[\x1b\x1d]../g, '');
+      const found = roll.split('\n').map((l) => /^(\S.*?)\s+(-?\d+\.\d\d)$/.exec(l)).filter((m) => m && lines.some(([label]) => label === m[1])).map((m) => [m![1], m![2]]);
+      assert.deepEqual(found, lines);
+      const html = documentHtml(doc, 'Shop', 'Sales Receipt', 'Thermal');
+      for (const [, amount] of lines) assert.ok(html.includes(amount), amount);
+    }
   });
 
   it('names the tax heads, the place of supply, HSN, an unregistered recipient and the amount in words', () => {

@@ -30,7 +30,7 @@ export function documentHtml(doc: JsonObject, companyName: string, title: string
     const onTop = g.total - g.fare - g.round_off - (g.gross - g.discount);
     summary = row('Sub Total', g.gross) + (g.discount ? row('Discount', -g.discount) : '') + (onTop ? row('Tax', onTop) : '')
       + (g.fare ? row('Fare', g.fare) : '') + (g.round_off ? row('Round Off', g.round_off) : '') + row('TOTAL', g.total, true)
-      + (g.tax ? `<tr><td colspan="2" class="c">GST in this bill: ${money(g.tax / 100)}</td></tr>` : '');
+      + (g.tax ? row('GST in this bill', g.tax) : '');
   } else {
     summary = `<tr><td><b>TOTAL</b></td><td class="r"><b>${money(doc.bill_amount ?? doc.amount)}</b></td></tr>`;
   }
