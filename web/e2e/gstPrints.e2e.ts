@@ -85,10 +85,11 @@ describe('GST tax invoice prints and GSTR-1', () => {
     await signIn(page, origin)
     const { parties, invoices } = await monthData(page, origin)
     await page.goto(`${origin}/tax/returns`)
-    await table(page).getByRole('cell', { name: 'B2B Total', exact: true }).waitFor()
+    await table(page).getByRole('cell', { name: 'B2B', exact: true }).first().waitFor()
     // All of the month on one page.
     await page.locator('.p-paginator-rpp-dropdown').click()
     await page.getByRole('option', { name: '100', exact: true }).click()
+    await table(page).getByRole('cell', { name: 'B2B Total', exact: true }).waitFor()
     const headers = (await table(page).locator('thead th').allInnerTexts()).map((h) => h.trim())
     const at = (name: string) => headers.indexOf(name)
     const rows = await table(page).locator('tbody tr').evaluateAll((trs) => trs.map((tr) => [...tr.querySelectorAll('td')].map((td) => (td.textContent ?? '').trim())))
