@@ -160,6 +160,22 @@ describe('report endpoints', () => {
     }
   });
 
+  it('prints a purchase bill with the supplier\'s GSTIN and the tax heads its state decides', async () => {
+    const bills = (await api.get('purchase/invoices?per_page=100')).body.data.data as JsonObject[];
+    const parties = new Map(((await api.get('master/parties?per_page=500')).body.data.data as JsonObject[]).map((p) => [p.id, p]));
+    const vendorState = (b: JsonObject): string => String((parties.get(b.vendor_id) as JsonObject).state_code ?? '');
+    for (const [bill, head, absent] of [[bills.find((b) => vendorState(b) === '27'), 'CGST', 'IGST'], [bills.find((b) => /^\d\d$/.test(vendorState(b)) && vendorState(b) !== '27'), 'IGST', 'CGST']] as const) {
+      assert.ok(bill);
+      const html = (await api.get(`purchase/invoices/${bill.id}/print?size=A4`)).body.data.html as string;
+      assert.match(html, /<h1>Purchase Bill<\/h1>/);
+      assert.ok(html.includes(String((parties.get(bill.vendor_id) as JsonObject).gstin)));
+      assert.ok(html.includes(head) && !html.includes(absent), head);
+      assert.ok(!html.includes('Original for Recipient'));
+      const grand = /<tr class="grand"><td>Grand Total<\/td><td class="r">([\d,]+\.\d\d)</.exec(html)!;
+      assert.equal(Math.round(Number(grand[1].replace(/,/g, '')) * 100), Math.round(Number(bill.bill_amount) * 100));
+    }
+  });
+
   it('answers GSTR-1 as the portal\'s JSON and the demo shop\'s profit and loss with its stock', async () => {
     const now = new Date().toISOString().slice(0, 7);
     const month = `date_from=${now}-01&date_to=${now}-31`;
