@@ -125,7 +125,7 @@ describe('the GST split of an invoice', () => {
 });
 
 const model = (doc: JsonObject, place: string): TaxInvoiceModel => ({
-  title: 'Tax Invoice', copy: 'Original for Recipient', number: String(doc.invoice_number), date: String(doc.invoice_date), gst: gstDocument(doc, '27', place),
+  title: 'Tax Invoice', copy: 'Original for Recipient', numberLabel: 'Invoice No', number: String(doc.invoice_number), date: String(doc.invoice_date), gst: gstDocument(doc, '27', place),
   supplier: { name: 'Shree Ganesh Traders', address: ['Laxmi Road', 'Pune - 411030'], gstin: '27AAACG1234F1Z5', state: '27' },
   recipient: { name: String(doc.customer_name ?? 'Walk-in Customer'), address: [], gstin: null, state: place },
 });

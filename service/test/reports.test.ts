@@ -189,6 +189,10 @@ describe('report endpoints', () => {
     const b2bTotal = screen.data.find((r: JsonObject) => r.section === 'B2B Total');
     const portalB2b = portal.b2b.flatMap((p: { inv: Array<{ val: number }> }) => p.inv).reduce((s: number, i: { val: number }) => s + Math.round(i.val * 100), 0);
     assert.equal(Math.round(b2bTotal.invoice_value * 100), portalB2b);
+    assert.equal((await api.get(`reports/gst/gstr3b?${month}`)).status, 200);
+    const twoMonths = await api.get('reports/gst/gstr3b?date_from=2026-04-01&date_to=2026-05-31');
+    assert.equal(twoMonths.status, 422);
+    assert.match(twoMonths.body.message, /one month/);
     const pl = (await api.get(`reports/profit-loss?${month}`)).body.data;
     const amount = (head: string): number => pl.data.find((r: JsonObject) => r.head === head).amount;
     assert.match(pl.valuation_method, /Weighted average/);

@@ -44,11 +44,11 @@ export function taxInvoiceModel(db: Db, settings: SettingsStore, tenantId: numbe
     const { party, state } = partyOf(db, tenantId, doc.vendor_id, doc.vendor_name);
     // Goods come to us: the supply is into our state; the supplier's state decides IGST or CGST + SGST.
     const g = gstDocument(doc, home, state || home);
-    return { title: 'Purchase Bill', copy: null, supplier: party, recipient: us, number: text(doc.bill_number) || number, date: text(doc.bill_date ?? doc.invoice_date), gst: { ...g, place: home } };
+    return { title: 'Purchase Bill', copy: null, supplier: party, recipient: us, numberLabel: 'Bill No', number: text(doc.bill_number) || number, date: text(doc.bill_date ?? doc.invoice_date), gst: { ...g, place: home } };
   }
   const { party, state } = partyOf(db, tenantId, doc.customer_id, doc.customer_name);
   if (!party.state && !doc.customer_id) party.state = home;
-  return { title: 'Tax Invoice', copy: 'Original for Recipient', supplier: us, recipient: party, number, date: text(doc.invoice_date), gst: gstDocument(doc, home, state || home) };
+  return { title: 'Tax Invoice', copy: 'Original for Recipient', supplier: us, recipient: party, numberLabel: 'Invoice No', number, date: text(doc.invoice_date), gst: gstDocument(doc, home, state || home) };
 }
 
 export interface PrintContext {

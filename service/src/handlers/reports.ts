@@ -6,6 +6,7 @@ import { warehouseStock } from '../store/stock.js';
 import { csv, xlsx, type Cell } from '../render/tables.js';
 import { textPdf } from '../render/pdf.js';
 import { escapeHtml } from '../render/html.js';
+import { invalid } from '../http/errors.js';
 import { partyOptions } from './refs.js';
 import type { SettingsStore } from '../store/settings.js';
 import { getDoc } from '../store/docs.js';
@@ -70,6 +71,8 @@ function builtReport(db: Db, settings: SettingsStore, t: number, path: string, q
     };
   }
   if (path === 'reports/gst/gstr3b') {
+    // The return is of one month: a range that crosses months would mix two returns' figures.
+    if (!from || !to || from.slice(0, 7) !== to.slice(0, 7)) throw invalid({ date_from: ['GSTR-3B is for one month: choose dates within one month.'] });
     return {
       header: ['Table', 'Description', 'Taxable Value', 'IGST', 'CGST', 'SGST', 'Cess'], keys: ['table', 'description', 'taxable_value', 'igst', 'cgst', 'sgst', 'cess'],
       report: gstr3b(gstInputs(), from, to),

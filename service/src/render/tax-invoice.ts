@@ -20,6 +20,8 @@ export interface TaxInvoiceModel {
   copy: string | null;
   supplier: PrintParty;
   recipient: PrintParty;
+  /** "Invoice No" or "Bill No". */
+  numberLabel: string;
   number: string;
   date: string;
   gst: GstDocument;
@@ -76,7 +78,7 @@ export function taxInvoiceHtml(m: TaxInvoiceModel, size: string): string {
 .head{display:flex;justify-content:space-between;align-items:baseline}h1{font-size:1.5em;margin:4px 0}.copy{font-style:italic}.parties{display:flex;gap:8px;margin:6px 0}.party{flex:1;border:1px solid #000;padding:4px}.label{font-weight:bold;text-transform:uppercase;font-size:.85em}.name{font-weight:bold}
 .meta td{border:0;padding:1px 4px}.sum{width:50%;margin-left:auto;margin-top:6px}.grand td{font-weight:bold}.words{margin-top:6px}.sign{margin-top:24px;text-align:right}.note{font-size:.85em}tfoot td{font-weight:bold}</style></head>
 <body><div class="head"><h1>${escapeHtml(m.title)}</h1>${m.copy ? `<span class="copy">${escapeHtml(m.copy)}</span>` : ''}</div>
-<table class="meta"><tr><td>Invoice No: <b>${escapeHtml(m.number)}</b></td><td>Date: <b>${escapeHtml(dayMonthYear(m.date))}</b></td><td>Place of Supply: <b>${escapeHtml(placeLabel(g.place))}</b></td></tr></table>
+<table class="meta"><tr><td>${escapeHtml(m.numberLabel)}: <b>${escapeHtml(m.number)}</b></td><td>Date: <b>${escapeHtml(dayMonthYear(m.date))}</b></td><td>Place of Supply: <b>${escapeHtml(placeLabel(g.place))}</b></td></tr></table>
 <div class="parties">${partyHtml('Supplier', m.supplier, false)}${partyHtml('Recipient', m.recipient, true)}</div>
 <table class="lines"><thead><tr><th>#</th><th>Item</th><th>HSN/SAC</th><th class="r">Qty</th><th class="r">Rate</th><th class="r">Amount</th><th class="r">Discount</th><th class="r">Taxable Value</th>${taxHead}<th class="r">Total</th></tr></thead>
 <tbody>${g.lines.map((l, i) => lineCells(l, i, g.inter)).join('')}</tbody>
@@ -99,7 +101,7 @@ export function taxInvoiceLines(m: TaxInvoiceModel): string[] {
   ];
   const out = [
     pad(m.title.toUpperCase(), m.copy ?? ''),
-    `Invoice No: ${m.number}   Date: ${dayMonthYear(m.date)}   Place of Supply: ${placeLabel(g.place)}`,
+    `${m.numberLabel}: ${m.number}   Date: ${dayMonthYear(m.date)}   Place of Supply: ${placeLabel(g.place)}`,
     ...party('Supplier', m.supplier, false),
     ...party('Recipient', m.recipient, true),
     '-'.repeat(W),
