@@ -3,7 +3,8 @@ import assert from 'node:assert/strict';
 import type { JsonObject } from '../src/http/context.js';
 import type { RunningService } from '../src/app.js';
 import { Client, startTestService } from './helpers.js';
-import { gstr1, partyLedger, profitAndLoss, salesSummaryByDay, stockLedger } from '../src/reports/builders.js';
+import { partyLedger, profitAndLoss, salesSummaryByDay, stockLedger } from '../src/reports/builders.js';
+import { gstr1 } from '../src/reports/gst-returns.js';
 
 // A small shop in Maharashtra (state 27) in April 2026. Every expected figure below is worked by hand.
 const inv = (f: JsonObject): JsonObject => ({ status: 'ACTIVE', customer_id: null, customer_name: null, receipt_amount: 0, ...f });
@@ -67,24 +68,29 @@ describe('reports from a small fixture', () => {
   });
 
   it('works out profit and loss', () => {
-    const r = profitAndLoss(DOCS, ...APRIL);
+    // Invoices kept without lines count at their taxable value (bill less tax); the credit note without an
+    // invoice behind it is a value without tax. No stock held: the cost of goods sold is the net purchases.
+    const r = profitAndLoss(DOCS, { opening: 0, closing: 0 }, '27', ...APRIL);
     assert.deepEqual(r.rows.map((x) => [x.head, x.amount]), [
       ['Sales', 131500], ['Less: Credit Notes', -116], ['Net Sales', 131384],
-      ['Purchases', 50000], ['Less: Debit Notes', -1000], ['Net Purchases', 49000],
-      ['Gross Profit', 82384], ['Expenses', 2500], ['Net Profit', 79884],
+      ['Opening Stock', 0], ['Add: Purchases', 50000], ['Less: Debit Notes', -1000], ['Less: Closing Stock', -0],
+      ['Cost of Goods Sold', 49000], ['Gross Profit', 82384], ['Expenses', 2500], ['Net Profit', 79884],
     ]);
   });
 
   it('sorts the sales into the GSTR-1 sections with the tax split by place of supply', () => {
-    const r = gstr1(SALES, PARTIES, '27', ...APRIL);
-    assert.deepEqual(r.rows.map((x) => [x.section, x.number, x.place_of_supply, x.taxable_value, x.igst, x.cgst, x.sgst, x.invoice_value]), [
-      ['B2B', 'INV-1', '27', 1000, 0, 90, 90, 1180],
-      ['B2CL', 'INV-2', '29', 120000, 21600, 0, 0, 141600],
-      ['B2CS', '1 invoice', '27', 500, 0, 12.5, 12.5, 525],
-      ['B2CS', '1 invoice', '29', 10000, 1800, 0, 0, 11800],
+    const r = gstr1({ salesInvoices: SALES, creditNotes: DOCS.creditNotes, purchaseInvoices: [], debitNotes: [], parties: PARTIES, homeState: '27' }, ...APRIL);
+    const sections = new Set(['B2B', 'B2CL', 'B2CS']);
+    // Rates follow from the totals: 180 on 1,000 is 18%, 25 on 500 is 5%.
+    assert.deepEqual(r.rows.filter((x) => sections.has(String(x.section))).map((x) => [x.section, x.number, x.place_of_supply, x.rate, x.taxable_value, x.igst, x.cgst, x.sgst, x.invoice_value]), [
+      ['B2B', 'INV-1', '27-Maharashtra', 18, 1000, 0, 90, 90, 1180],
+      ['B2CL', 'INV-2', '29-Karnataka', 18, 120000, 21600, 0, 0, 141600],
+      ['B2CS', null, '27-Maharashtra', 5, 500, 0, 12.5, 12.5, null],
+      ['B2CS', null, '29-Karnataka', 18, 10000, 1800, 0, 0, null],
     ]);
-    assert.deepEqual(r.totals, { taxable_value: 131500, igst: 23400, cgst: 102.5, sgst: 102.5, invoice_value: 155105 });
-    assert.deepEqual((r.extra?.sections as JsonObject[]).map((s) => [s.section, s.rows, s.invoice_value]), [['B2B', 1, 1180], ['B2CL', 1, 141600], ['B2CS', 2, 12325]]);
+    // Net of the credit note to Patil (CDNR, 116 without tax): 1,31,500 − 116.
+    assert.deepEqual([r.totals.taxable_value, r.totals.igst, r.totals.cgst, r.totals.sgst], [131384, 23400, 102.5, 102.5]);
+    assert.deepEqual((r.extra?.sections as JsonObject[]).filter((x) => x.rows).map((s) => [s.section, s.rows, s.invoice_value]), [['B2B', 1, 1180], ['B2CL', 1, 141600], ['B2CS', 2, null], ['CDNR', 1, 116], ['HSN', 2, 155105]]);
   });
 
   it('names the items and warehouses of the stock ledger', () => {
@@ -123,12 +129,76 @@ describe('report endpoints', () => {
     assert.equal((await api.get('reports/party-ledger/999999')).status, 404);
 
     const gst = (await api.get('reports/gst/gstr1?per_page=1000')).body.data;
-    assert.deepEqual(gst.sections.map((x: JsonObject) => x.section), ['B2B', 'B2CL', 'B2CS']);
+    assert.deepEqual(gst.sections.map((x: JsonObject) => x.section), ['B2B', 'B2CL', 'B2CS', 'EXP', 'NIL', 'CDNR', 'HSN']);
     const stock = (await api.get('reports/stock-ledger')).body.data;
     assert.ok(stock.data[0].item_name && stock.data[0].warehouse_name);
     const pl = (await api.get('reports/profit-loss')).body.data;
     assert.equal(pl.data[pl.data.length - 1].head, 'Net Profit');
     const csvFile = (await api.get('reports/profit-loss/export')).body.toString();
     assert.match(csvFile, /^Head,Amount\r\nSales,/);
+  });
+
+  it('prints a seeded invoice as a tax invoice whose figures add up, as HTML and as PDF', async () => {
+    const list = (await api.get('sales/invoices?per_page=200')).body.data.data as JsonObject[];
+    const parties = new Map(((await api.get('master/parties?per_page=500')).body.data.data as JsonObject[]).map((p) => [p.id, p]));
+    const intra = list.find((i) => i.customer_id && (parties.get(i.customer_id) as JsonObject | undefined)?.state_code === '27')!;
+    const inter = list.find((i) => i.customer_id && /^\d\d$/.test(String((parties.get(i.customer_id) as JsonObject | undefined)?.state_code)) && (parties.get(i.customer_id) as JsonObject).state_code !== '27')!;
+    for (const [inv, heads, absent] of [[intra, /CGST[\s\S]*SGST/, 'IGST'], [inter, /IGST/, 'CGST']] as const) {
+      const html = (await api.get(`sales/invoices/${inv.id}/print?size=A4`)).body.data.html as string;
+      assert.match(html, heads);
+      assert.ok(!html.includes(absent), absent);
+      assert.match(html, /Original for Recipient/);
+      assert.match(html, /Rupees [A-Za-z -]+ Only/);
+      // The summary adds down to the grand total: amount − discount − GST included = taxable; taxable + taxes + fare + round-off = total.
+      const sum = [...html.matchAll(/<tr(?: class="grand")?><td>([^<]+)<\/td><td class="r">(-?[\d,]+\.\d\d)<\/td><\/tr>/g)].map((m) => [m[1], Math.round(Number(m[2].replace(/,/g, '')) * 100)] as const);
+      const at = sum.findIndex(([label]) => label === 'Taxable Value');
+      assert.equal(sum.slice(0, at).reduce((s, [, p]) => s + p, 0), sum[at][1]);
+      assert.equal(sum.slice(at, -1).reduce((s, [, p]) => s + p, 0), sum[sum.length - 1][1]);
+      assert.equal(sum[sum.length - 1][1], Math.round(Number(inv.bill_amount) * 100));
+      const pdf = (await api.get(`sales/invoices/${inv.id}/print-pdf`)).body as Buffer;
+      assert.match(pdf.toString('latin1'), new RegExp(`Grand Total\\s+${String(Number(inv.bill_amount).toLocaleString('en-IN', { minimumFractionDigits: 2 })).replace(/\./g, '\\.')}`));
+    }
+  });
+
+  it('prints a purchase bill with the supplier\'s GSTIN and the tax heads its state decides', async () => {
+    const bills = (await api.get('purchase/invoices?per_page=100')).body.data.data as JsonObject[];
+    const parties = new Map(((await api.get('master/parties?per_page=500')).body.data.data as JsonObject[]).map((p) => [p.id, p]));
+    const vendorState = (b: JsonObject): string => String((parties.get(b.vendor_id) as JsonObject).state_code ?? '');
+    for (const [bill, head, absent] of [[bills.find((b) => vendorState(b) === '27'), 'CGST', 'IGST'], [bills.find((b) => /^\d\d$/.test(vendorState(b)) && vendorState(b) !== '27'), 'IGST', 'CGST']] as const) {
+      assert.ok(bill);
+      const html = (await api.get(`purchase/invoices/${bill.id}/print?size=A4`)).body.data.html as string;
+      assert.match(html, /<h1>Purchase Bill<\/h1>/);
+      assert.ok(html.includes(String((parties.get(bill.vendor_id) as JsonObject).gstin)));
+      assert.ok(html.includes(head) && !html.includes(absent), head);
+      assert.ok(!html.includes('Original for Recipient'));
+      const grand = /<tr class="grand"><td>Grand Total<\/td><td class="r">([\d,]+\.\d\d)</.exec(html)!;
+      assert.equal(Math.round(Number(grand[1].replace(/,/g, '')) * 100), Math.round(Number(bill.bill_amount) * 100));
+    }
+  });
+
+  it('answers GSTR-1 as the portal\'s JSON and the demo shop\'s profit and loss with its stock', async () => {
+    const now = new Date().toISOString().slice(0, 7);
+    const month = `date_from=${now}-01&date_to=${now}-31`;
+    const file = await api.get(`reports/gst/gstr1/export?format=json&${month}`);
+    assert.equal(file.headers.get('content-type'), 'application/json');
+    const portal = file.body;
+    assert.match(String(file.headers.get("content-disposition")), /gst-gstr1\.json/);
+    assert.equal(portal.fp, `${now.slice(5, 7)}${now.slice(0, 4)}`);
+    assert.ok(Array.isArray(portal.b2b) && Array.isArray(portal.b2cs) && Array.isArray(portal.hsn.data));
+    const screen = (await api.get(`reports/gst/gstr1?per_page=1000&${month}`)).body.data;
+    const b2bTotal = screen.data.find((r: JsonObject) => r.section === 'B2B Total');
+    const portalB2b = portal.b2b.flatMap((p: { inv: Array<{ val: number }> }) => p.inv).reduce((s: number, i: { val: number }) => s + Math.round(i.val * 100), 0);
+    assert.equal(Math.round(b2bTotal.invoice_value * 100), portalB2b);
+    assert.equal((await api.get(`reports/gst/gstr3b?${month}`)).status, 200);
+    const twoMonths = await api.get('reports/gst/gstr3b?date_from=2026-04-01&date_to=2026-05-31');
+    assert.equal(twoMonths.status, 422);
+    assert.match(twoMonths.body.message, /one month/);
+    const pl = (await api.get(`reports/profit-loss?${month}`)).body.data;
+    const amount = (head: string): number => pl.data.find((r: JsonObject) => r.head === head).amount;
+    assert.match(pl.valuation_method, /Weighted average/);
+    assert.ok(amount('Gross Profit') > 0 && amount('Gross Profit') < amount('Net Sales'), JSON.stringify(pl.data));
+    const stock = (await api.get(`reports/stock-ledger?view=valuation&per_page=5&${month}`)).body.data;
+    assert.equal(stock.totals.closing_value, -amount('Less: Closing Stock'));
+    assert.equal(stock.totals.opening_value, amount('Opening Stock'));
   });
 });

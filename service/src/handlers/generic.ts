@@ -35,7 +35,7 @@ export function registerGeneric(router: Router, db: Db, settings: SettingsStore)
         softDelete(db, tenantOf(ctx), r, id(ctx), typeof ctx.body.remarks === 'string' ? { delete_remarks: ctx.body.remarks } : {});
         return ok({ id: id(ctx), deleted: true });
       })
-      .add('GET', `${r}/:n/print`, (ctx) => printReply(settings, tenantOf(ctx), getDoc(db, tenantOf(ctx), r, id(ctx)), 'Document', ctx.query.get('size')))
+      .add('GET', `${r}/:n/print`, (ctx) => printReply({ db, settings, tenantId: tenantOf(ctx) }, getDoc(db, tenantOf(ctx), r, id(ctx)), 'Document', ctx.query.get('size')))
       // Record actions (approve, post, reverse, cancel, toggle-active…) mark the record and answer it.
       .add('POST', `${r}/:n/:s`, (ctx) => ok(updateDoc(db, tenantOf(ctx), r, id(ctx), { last_action: ctx.params[1], last_action_input: ctx.body })))
       .add('PATCH', `${r}/:n/:s`, (ctx) => ok(updateDoc(db, tenantOf(ctx), r, id(ctx), writable(ctx.body))))

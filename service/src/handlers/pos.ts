@@ -164,6 +164,6 @@ export function registerPos(router: Router, db: Db, settings: SettingsStore): vo
       const bytes = receiptEscPos(posInvoice(ctx), companyName(settings, tenantOf(ctx)), width);
       return ok({ escpos: bytes.toString('base64'), width });
     })
-    .add('GET', 'sales/pos-invoices/:n/print', (ctx) => printReply(settings, tenantOf(ctx), posInvoice(ctx), 'Sales Receipt', ctx.query.get('size') ?? 'Thermal'))
+    .add('GET', 'sales/pos-invoices/:n/print', (ctx) => printReply({ db, settings, tenantId: tenantOf(ctx) }, posInvoice(ctx), 'Sales Receipt', ctx.query.get('size') ?? 'Thermal', 'sale'))
     .add('GET', 'sales/pos/context', () => ok({ schedule: { enforced: false, can_bypass: true, current_window: null }, active_shift: null }));
 }

@@ -45,6 +45,6 @@ export function registerPurchaseInvoices(router: Router, db: Db, settings: Setti
       return ok({ id: id(ctx), deleted: true });
     })
     .add('GET', `${R}/:n/copy-data`, (ctx) => ok(copyData(live(ctx))))
-    .add('GET', `${R}/:n/print`, (ctx) => printReply(settings, tenantOf(ctx), live(ctx), 'Purchase Bill', ctx.query.get('size')))
+    .add('GET', `${R}/:n/print`, (ctx) => printReply({ db, settings, tenantId: tenantOf(ctx) }, live(ctx), 'Purchase Bill', ctx.query.get('size'), 'purchase'))
     .add('PATCH', `${R}/:n/dispatch`, (ctx) => ok(updateDoc(db, tenantOf(ctx), R, id(ctx), { dispatch: ctx.body })));
 }

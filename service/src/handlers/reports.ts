@@ -6,10 +6,14 @@ import { warehouseStock } from '../store/stock.js';
 import { csv, xlsx, type Cell } from '../render/tables.js';
 import { textPdf } from '../render/pdf.js';
 import { escapeHtml } from '../render/html.js';
+import { invalid } from '../http/errors.js';
 import { partyOptions } from './refs.js';
 import type { SettingsStore } from '../store/settings.js';
 import { getDoc } from '../store/docs.js';
-import { gstr1, partyLedger, profitAndLoss, salesSummaryByDay, stockLedger, type Report } from '../reports/builders.js';
+import { partyLedger, profitAndLoss, salesSummaryByDay, stockLedger, type Report } from '../reports/builders.js';
+import { gstr1, gstr3b, hsnSummary, type GstInputs } from '../reports/gst-returns.js';
+import { stockValuation } from '../reports/stock-value.js';
+import { homeStateOf } from './printing.js';
 
 const HEADER = ['Date', 'Number', 'Party', 'Taxable Value', 'Tax', 'Bill Amount'];
 const EXPORT_LIMIT = 10_000;
@@ -43,19 +47,49 @@ function builtReport(db: Db, settings: SettingsStore, t: number, path: string, q
     }, from, to);
     return { header, keys, report: ledger };
   }
+  const gstInputs = (): GstInputs => ({
+    salesInvoices: docs('sales/invoices'), creditNotes: docs('sales/credit-notes'), purchaseInvoices: docs('purchase/invoices'), debitNotes: docs('purchase/debit-notes'),
+    parties: new Map(docs('master/parties').map((p) => [Number(p.id), p])), homeState: homeStateOf(settings, t),
+    gstin: String(settings.get(t, 'admin/settings/tax').gstin ?? settings.get(t, 'admin/settings/company').gstin ?? ''),
+  });
+  const valuation = () => stockValuation({
+    stock: docs('master/warehouses').flatMap((w) => warehouseStock(db, t, Number(w.id))),
+    items: new Map(docs('master/items').map((i) => [Number(i.id), i])), warehouses: new Map(docs('master/warehouses').map((w) => [Number(w.id), w])),
+    salesInvoices: docs('sales/invoices'), purchaseInvoices: docs('purchase/invoices'), homeState: homeStateOf(settings, t),
+  }, from, to);
   if (path === 'reports/profit-loss') {
     return {
       header: ['Head', 'Amount'], keys: ['head', 'amount'],
-      report: profitAndLoss({ salesInvoices: docs('sales/invoices'), purchaseInvoices: docs('purchase/invoices'), creditNotes: docs('sales/credit-notes'), debitNotes: docs('purchase/debit-notes'), expenses: docs('expenses') }, from, to),
+      report: profitAndLoss({ salesInvoices: docs('sales/invoices'), purchaseInvoices: docs('purchase/invoices'), creditNotes: docs('sales/credit-notes'), debitNotes: docs('purchase/debit-notes'), expenses: docs('expenses') }, valuation(), homeStateOf(settings, t), from, to),
     };
   }
   if (path === 'reports/gst/gstr1') {
-    const parties = new Map(docs('master/parties').map((p) => [Number(p.id), p]));
-    const home = String(settings.get(t, 'admin/settings/tax').state_code ?? '');
     return {
-      header: ['Section', 'Date', 'Number', 'Party', 'GSTIN', 'Place of Supply', 'Taxable Value', 'IGST', 'CGST', 'SGST', 'Invoice Value'],
-      keys: ['section', 'date', 'number', 'party', 'gstin', 'place_of_supply', 'taxable_value', 'igst', 'cgst', 'sgst', 'invoice_value'],
-      report: gstr1(docs('sales/invoices'), parties, home, from, to),
+      header: ['Section', 'Date', 'Number', 'Party', 'GSTIN', 'Place of Supply', 'Rate', 'Taxable Value', 'IGST', 'CGST', 'SGST', 'Cess', 'Invoice Value'],
+      keys: ['section', 'date', 'number', 'party', 'gstin', 'place_of_supply', 'rate', 'taxable_value', 'igst', 'cgst', 'sgst', 'cess', 'invoice_value'],
+      report: gstr1(gstInputs(), from, to),
+    };
+  }
+  if (path === 'reports/gst/gstr3b') {
+    // The return is of one month: a range that crosses months would mix two returns' figures.
+    if (!from || !to || from.slice(0, 7) !== to.slice(0, 7)) throw invalid({ date_from: ['GSTR-3B is for one month: choose dates within one month.'] });
+    return {
+      header: ['Table', 'Description', 'Taxable Value', 'IGST', 'CGST', 'SGST', 'Cess'], keys: ['table', 'description', 'taxable_value', 'igst', 'cgst', 'sgst', 'cess'],
+      report: gstr3b(gstInputs(), from, to),
+    };
+  }
+  if (path === 'reports/gst/hsn-summary') {
+    return {
+      header: ['HSN', 'Description', 'UQC', 'Rate', 'Quantity', 'Taxable Value', 'IGST', 'CGST', 'SGST', 'Cess', 'Total Value'],
+      keys: ['hsn', 'description', 'uqc', 'rate', 'quantity', 'taxable_value', 'igst', 'cgst', 'sgst', 'cess', 'total_value'],
+      report: hsnSummary(gstInputs(), from, to),
+    };
+  }
+  if (path === 'reports/stock-ledger' && query.get('view') === 'valuation') {
+    return {
+      header: ['Warehouse', 'Item', 'SKU', 'Opening Qty', 'Opening Value', 'Purchased Qty', 'Purchase Value', 'Sold Qty', 'Closing Qty', 'Average Cost', 'Closing Value'],
+      keys: ['warehouse_name', 'item_name', 'sku', 'opening_qty', 'opening_value', 'purchased_qty', 'purchase_value', 'sold_qty', 'closing_qty', 'average_cost', 'closing_value'],
+      report: valuation(),
     };
   }
   if (path === 'reports/stock-ledger') {
@@ -68,7 +102,15 @@ function builtReport(db: Db, settings: SettingsStore, t: number, path: string, q
   return null;
 }
 
-const cellsOf = (built: Built): Cell[][] => built.report.rows.map((r) => built.keys.map((k) => (r[k] ?? null) as Cell));
+/** The rows as cells, then the totals row when the report has one. */
+const cellsOf = (built: Built): Cell[][] => {
+  const cells = built.report.rows.map((r) => built.keys.map((k) => (r[k] ?? null) as Cell));
+  const totals = built.report.totals;
+  const last = built.report.rows[built.report.rows.length - 1];
+  const repeats = last !== undefined && last[built.keys[0]] === totals[built.keys[0]];
+  if (Object.keys(totals).length && !repeats) cells.push(built.keys.map((k, i) => (totals[k] ?? (i === 0 ? 'Total' : null)) as Cell));
+  return cells;
+};
 
 function source(path: string): 'sales' | 'purchase' | 'stock' {
   if (path.includes('stock-ledger')) return 'stock';
@@ -104,6 +146,9 @@ export function reportReply(db: Db, settings: SettingsStore, ctx: RequestContext
     if (QUEUED_EXPORTS.test(path)) return { status: 202, json: { data: { queued: true }, message: 'Your export will be sent to your email shortly.' } };
     const base = exportMatch[1].replace(/^reports\//, '').replace(/\//g, '-');
     const built = builtReport(db, settings, t, exportMatch[1], ctx.query);
+    if (!exportMatch[2] && ctx.query.get('format') === 'json' && built && 'portal' in built.report) {
+      return { file: Buffer.from(JSON.stringify(built.report.portal, null, 2)), contentType: 'application/json', fileName: `${base}.json` };
+    }
     const { rows: data } = built ? { rows: cellsOf(built) } : rows(db, t, exportMatch[1], new URLSearchParams({ ...Object.fromEntries(ctx.query), per_page: String(EXPORT_LIMIT) }), EXPORT_LIMIT);
     const header = built ? built.header : source(path) === 'stock' ? ['Warehouse', 'Item', 'Stock', 'Reorder Level'] : HEADER;
     if (exportMatch[2] === 'xlsx') {
@@ -117,7 +162,8 @@ export function reportReply(db: Db, settings: SettingsStore, ctx: RequestContext
   if (path.endsWith('/print')) {
     const printed = builtReport(db, settings, t, path.slice(0, -'/print'.length), ctx.query);
     const { rows: data } = printed ? { rows: cellsOf(printed) } : rows(db, t, path.slice(0, -'/print'.length), ctx.query, 500);
-    const body = data.map((r) => `<tr>${r.map((c) => `<td>${escapeHtml(c)}</td>`).join('')}</tr>`).join('');
+    const head = printed ? `<tr>${printed.header.map((h) => `<th>${escapeHtml(h)}</th>`).join('')}</tr>` : '';
+    const body = head + data.map((r) => `<tr>${r.map((c) => `<td>${escapeHtml(c)}</td>`).join('')}</tr>`).join('');
     return ok({ html: `<!doctype html><html><head><meta charset="utf-8"><title>${escapeHtml(path)}</title></head><body><table>${body}</table></body></html>` });
   }
   const built = builtReport(db, settings, t, path, ctx.query);

@@ -1,4 +1,5 @@
 import type { JsonObject } from '../http/context.js';
+import { gstDocument } from '../gst/breakdown.js';
 
 /** The service's own ESC/POS rendering of a stored POS invoice, `columns` wide (32 or 48). */
 export function receiptEscPos(doc: JsonObject, companyName: string, columns: number): Buffer {
@@ -29,13 +30,20 @@ export function receiptEscPos(doc: JsonObject, companyName: string, columns: num
     two(`  ${l.quantity} x ${amt(l.unit_price)}`, amt(l.amount));
   }
   rule();
-  two('Sub Total', amt(doc.sales_value));
-  if (Number(doc.tax_amount) > 0) two('Tax', amt(doc.tax_amount));
-  if (Number(doc.round_off) !== 0) two('Round Off', amt(doc.round_off));
+  // The lines add down to the total: the tax shown is what was added on top of the rates.
+  const g = gstDocument(doc, '', '');
+  const onTop = g.total - g.fare - g.round_off - (g.gross - g.discount);
+  const p = (n: number): string => (n / 100).toFixed(2);
+  two('Sub Total', p(g.gross));
+  if (g.discount) two('Discount', p(-g.discount));
+  if (onTop) two('Tax', p(onTop));
+  if (g.fare) two('Delivery', p(g.fare));
+  if (g.round_off) two('Round Off', p(g.round_off));
   bytes(0x1b, 0x45, 0x01, 0x1d, 0x21, 0x01);
   two('TOTAL', amt(doc.bill_amount));
   bytes(0x1d, 0x21, 0x00, 0x1b, 0x45, 0x00);
-  for (const p of (doc.payment_transactions ?? []) as JsonObject[]) two(String(p.method ?? 'Payment'), amt(p.amount));
+  if (g.tax) two('GST in this bill', p(g.tax));
+  for (const pay of (doc.payment_transactions ?? []) as JsonObject[]) two(String(pay.method ?? 'Payment'), amt(pay.amount));
   bytes(0x1b, 0x61, 0x01);
   text('Thank you! Visit again.');
   bytes(0x0a, 0x0a, 0x0a, 0x1d, 0x56, 0x01);

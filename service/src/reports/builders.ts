@@ -1,5 +1,9 @@
 import type { JsonObject } from '../http/context.js';
 import { round2 } from '../totals.js';
+import { gstDocument } from '../gst/breakdown.js';
+import { paisa, rupees } from '../gst/paisa.js';
+import { noteGst } from './gst-returns.js';
+import { VALUATION_METHOD } from './stock-value.js';
 
 /**
  * Report figures built from stored documents. Pure: the caller picks the documents (tenant, not
@@ -114,86 +118,47 @@ export function partyLedger(party: JsonObject, docs: PartyDocuments, from?: stri
 }
 
 /**
- * Profit and loss on a cash-free, stock-free basis: net sales (taxable value less credit notes)
- * less purchases (taxable value less debit notes) gives the gross profit; less expenses the net profit.
- * Tax collected or paid is not income or cost and stays out.
+ * Profit and loss for a period: net sales (taxable value less credit notes) less the cost of goods
+ * sold (opening stock + purchases less debit notes − closing stock, valued as the stock valuation
+ * report does) gives the gross profit; less expenses the net profit. Tax collected or paid is not
+ * income or cost and stays out. Sums are in paise.
  */
 export function profitAndLoss(
   docs: { salesInvoices: JsonObject[]; purchaseInvoices: JsonObject[]; creditNotes: JsonObject[]; debitNotes: JsonObject[]; expenses: JsonObject[] },
+  stock: { opening: number; closing: number },
+  homeState: string,
   from?: string | null, to?: string | null,
 ): Report<JsonObject> {
-  const total = (list: JsonObject[], dateField: string, amountField: string): number =>
-    round2(list.filter((d) => booked(d) && inRange(text(d[dateField] ?? d.date).slice(0, 10), from, to)).reduce((s, d) => s + num(d[amountField]), 0));
-  const sales = total(docs.salesInvoices, 'invoice_date', 'sales_value');
-  const creditNotes = total(docs.creditNotes, 'date', 'amount');
-  const purchases = total(docs.purchaseInvoices, 'invoice_date', 'purchase_value');
-  const debitNotes = total(docs.debitNotes, 'date', 'amount');
-  const expenses = total(docs.expenses, 'expense_date', 'amount');
-  const netSales = round2(sales - creditNotes);
-  const netPurchases = round2(purchases - debitNotes);
-  const gross = round2(netSales - netPurchases);
-  const net = round2(gross - expenses);
-  const rows = [
-    { head: 'Sales', amount: sales },
-    { head: 'Less: Credit Notes', amount: round2(-creditNotes) },
-    { head: 'Net Sales', amount: netSales },
-    { head: 'Purchases', amount: purchases },
-    { head: 'Less: Debit Notes', amount: round2(-debitNotes) },
-    { head: 'Net Purchases', amount: netPurchases },
-    { head: 'Gross Profit', amount: gross },
-    { head: 'Expenses', amount: expenses },
-    { head: 'Net Profit', amount: net },
-  ];
-  return { rows, totals: { head: 'Net Profit', amount: net } };
-}
-
-/** Invoices above this value to an unregistered buyer in another state are reported one by one (B2CL). */
-export const B2CL_LIMIT = 100_000;
-
-/**
- * The GSTR-1 sections of the sales invoices: B2B (buyer with a GSTIN, one row per invoice), B2CL
- * (unregistered buyer in another state, invoice above the limit, one row per invoice) and B2CS
- * (every other sale, one row per place of supply). Tax is split into CGST and SGST within the
- * business's own state and is IGST across states.
- */
-export function gstr1(invoices: JsonObject[], parties: Map<number, JsonObject>, homeState: string, from?: string | null, to?: string | null): Report<JsonObject> {
-  const b2b: JsonObject[] = [];
-  const b2cl: JsonObject[] = [];
-  const b2cs = new Map<string, { taxable: number; tax: number; value: number; count: number }>();
-  const split = (tax: number, place: string) => (place === homeState ? { igst: 0, cgst: round2(tax / 2), sgst: round2(tax - round2(tax / 2)) } : { igst: round2(tax), cgst: 0, sgst: 0 });
-  for (const inv of invoices) {
-    const day = text(inv.invoice_date).slice(0, 10);
-    if (!booked(inv) || !inRange(day, from, to)) continue;
-    const party = inv.customer_id === null || inv.customer_id === undefined ? null : parties.get(Number(inv.customer_id)) ?? null;
-    const gstin = text(party?.gstin);
-    const place = text(party?.state_code) || homeState;
-    const taxable = num(inv.sales_value);
-    const tax = num(inv.tax_amount);
-    const value = num(inv.bill_amount);
-    const row = { date: day, number: text(inv.invoice_number), party: text(inv.customer_name) || 'Walk-in', gstin: gstin || null, place_of_supply: place, taxable_value: round2(taxable), ...split(tax, place), invoice_value: round2(value) };
-    if (gstin) b2b.push({ section: 'B2B', ...row });
-    else if (place !== homeState && value > B2CL_LIMIT) b2cl.push({ section: 'B2CL', ...row });
-    else {
-      const s = b2cs.get(place) ?? { taxable: 0, tax: 0, value: 0, count: 0 };
-      s.taxable += taxable;
-      s.tax += tax;
-      s.value += value;
-      s.count += 1;
-      b2cs.set(place, s);
-    }
-  }
-  const b2csRows = [...b2cs.entries()].sort(([a], [b]) => a.localeCompare(b)).map(([place, s]) => ({
-    section: 'B2CS', date: null, number: `${s.count} invoice${s.count === 1 ? '' : 's'}`, party: 'Unregistered buyers', gstin: null,
-    place_of_supply: place, taxable_value: round2(s.taxable), ...split(s.tax, place), invoice_value: round2(s.value),
-  }));
-  const rows = [...b2b, ...b2cl, ...b2csRows];
-  const sum = (list: JsonObject[], k: string): number => round2(list.reduce((s, r) => s + num(r[k]), 0));
-  const sectionTotals = (name: string, list: JsonObject[]) => ({ section: name, rows: list.length, taxable_value: sum(list, 'taxable_value'), igst: sum(list, 'igst'), cgst: sum(list, 'cgst'), sgst: sum(list, 'sgst'), invoice_value: sum(list, 'invoice_value') });
-  return {
-    rows,
-    totals: { taxable_value: sum(rows, 'taxable_value'), igst: sum(rows, 'igst'), cgst: sum(rows, 'cgst'), sgst: sum(rows, 'sgst'), invoice_value: sum(rows, 'invoice_value') },
-    extra: { sections: [sectionTotals('B2B', b2b), sectionTotals('B2CL', b2cl), sectionTotals('B2CS', b2csRows)] },
+  const mine = (list: JsonObject[], ...fields: string[]): JsonObject[] =>
+    list.filter((d) => booked(d) && inRange(text(fields.map((f) => d[f]).find((v) => typeof v === 'string') ?? '').slice(0, 10), from, to));
+  const taxable = (list: JsonObject[], ...fields: string[]): number => mine(list, ...fields).reduce((s, d) => s + gstDocument(d, homeState, homeState).taxable, 0);
+  const noteTaxable = (list: JsonObject[], originals: JsonObject[], ref: string): number => {
+    const byId = new Map(originals.map((d) => [Number(d.id), d]));
+    return mine(list, 'date').reduce((s, d) => s + noteGst(d, d[ref] === null || d[ref] === undefined ? null : byId.get(Number(d[ref])) ?? null, homeState, homeState).taxable, 0);
   };
+  const sales = taxable(docs.salesInvoices, 'invoice_date');
+  const creditNotes = noteTaxable(docs.creditNotes, docs.salesInvoices, 'sales_invoice_id');
+  const purchases = taxable(docs.purchaseInvoices, 'bill_date', 'invoice_date');
+  const debitNotes = noteTaxable(docs.debitNotes, docs.purchaseInvoices, 'purchase_invoice_id');
+  const expenses = mine(docs.expenses, 'expense_date', 'date').reduce((s, d) => s + paisa(d.amount), 0);
+  const netSales = sales - creditNotes;
+  const cogs = stock.opening + purchases - debitNotes - stock.closing;
+  const gross = netSales - cogs;
+  const net = gross - expenses;
+  const rows = ([
+    ['Sales', sales],
+    ['Less: Credit Notes', -creditNotes],
+    ['Net Sales', netSales],
+    ['Opening Stock', stock.opening],
+    ['Add: Purchases', purchases],
+    ['Less: Debit Notes', -debitNotes],
+    ['Less: Closing Stock', -stock.closing],
+    ['Cost of Goods Sold', cogs],
+    ['Gross Profit', gross],
+    ['Expenses', expenses],
+    ['Net Profit', net],
+  ] as Array<[string, number]>).map(([head, amount]) => ({ head, amount: rupees(amount) }));
+  return { rows, totals: { head: 'Net Profit', amount: rupees(net) }, extra: { valuation_method: VALUATION_METHOD } };
 }
 
 /** Stock by warehouse and item, named, with the total quantity. */

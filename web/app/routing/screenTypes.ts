@@ -14,7 +14,8 @@ export interface Column {
 /** Where a screen's rows come from: a registered resource or one listed GET endpoint. */
 export type Source = { resource: ResourceName } | { endpoint: Endpoint; ids?: readonly string[] }
 
-export type ExportFormat = 'csv' | 'xlsx' | 'pdf'
+/** `json` is the GST portal's offline-tool file of a return. */
+export type ExportFormat = 'csv' | 'xlsx' | 'pdf' | 'json'
 
 export interface ListScreen {
   kind: 'list'
@@ -46,6 +47,8 @@ export interface ReportVariant {
   exportFormats?: readonly ExportFormat[]
   /** The variant's own columns, when they differ from the screen's. */
   columns?: readonly Column[]
+  /** Fixed query parameters of the variant (its rows and exports), e.g. another view of one report. */
+  params?: Readonly<Record<string, string>>
 }
 
 export interface ReportScreen {

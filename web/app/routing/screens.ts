@@ -68,6 +68,17 @@ const report = (path: GetPath, exportFormats: readonly ExportFormat[] = ALL_EXPO
 
 const placeholder: ScreenSpec = { kind: 'placeholder' }
 
+/** GSTR-3B: its tables by tax head. */
+const GST_HEAD_COLUMNS: readonly Column[] = [
+  col('Table', 'table'),
+  col('Description', 'description'),
+  col('Taxable Value', 'taxable_value', 'money'),
+  col('IGST', 'igst', 'money'),
+  col('CGST', 'cgst', 'money'),
+  col('SGST', 'sgst', 'money'),
+  col('Cess', 'cess', 'money'),
+]
+
 export const screens: Record<string, ScreenSpec> = {
   'settings-profile': {
     kind: 'settings',
@@ -262,13 +273,40 @@ export const screens: Record<string, ScreenSpec> = {
     ]),
     party: true,
   },
-  'reports-stock-ledger': report('reports/stock-ledger', ALL_EXPORTS, [
-    col('Warehouse', 'warehouse_name'),
-    col('Item', 'item_name'),
-    col('SKU', 'sku'),
-    col('Stock', 'current_stock', 'number'),
-    col('Reorder Level', 'threshold_qty', 'number'),
-  ]),
+  'reports-stock-ledger': {
+    kind: 'report',
+    variants: [
+      { label: 'Stock', path: 'reports/stock-ledger', exportFormats: ALL_EXPORTS },
+      {
+        label: 'Stock Valuation',
+        path: 'reports/stock-ledger',
+        params: { view: 'valuation' },
+        exportFormats: ALL_EXPORTS,
+        columns: [
+          col('Warehouse', 'warehouse_name'),
+          col('Item', 'item_name'),
+          col('SKU', 'sku'),
+          col('Opening Qty', 'opening_qty', 'number'),
+          col('Opening Value', 'opening_value', 'money'),
+          col('Purchased Qty', 'purchased_qty', 'number'),
+          col('Purchase Value', 'purchase_value', 'money'),
+          col('Sold Qty', 'sold_qty', 'number'),
+          col('Closing Qty', 'closing_qty', 'number'),
+          col('Average Cost', 'average_cost', 'money'),
+          col('Closing Value', 'closing_value', 'money'),
+        ],
+      },
+    ],
+    columns: [
+      col('Warehouse', 'warehouse_name'),
+      col('Item', 'item_name'),
+      col('SKU', 'sku'),
+      col('Stock', 'current_stock', 'number'),
+      col('Reorder Level', 'threshold_qty', 'number'),
+    ],
+    dates: true,
+    print: true,
+  },
   'reports-sales-register': report('reports/sales-register'),
   'reports-sales-summary': {
     kind: 'report',
@@ -291,7 +329,8 @@ export const screens: Record<string, ScreenSpec> = {
     dates: true,
     print: true,
   },
-  'reports-profit-loss': report('reports/profit-loss', [], [col('Head', 'head'), col('Amount', 'amount', 'money')]),
+  // Exports of the statement as shown; no print preview of its own.
+  'reports-profit-loss': { ...report('reports/profit-loss', ['csv', 'xlsx'], [col('Head', 'head'), col('Amount', 'amount', 'money')]), print: false },
   'reports-receipt-register': report('reports/payment-register/sales'),
   'reports-payment-register': report('reports/payment-register/purchase'),
   'tax-returns': {
@@ -300,7 +339,7 @@ export const screens: Record<string, ScreenSpec> = {
       {
         label: 'GSTR-1',
         path: 'reports/gst/gstr1',
-        exportFormats: ALL_EXPORTS,
+        exportFormats: [...ALL_EXPORTS, 'json'],
         columns: [
           col('Section', 'section'),
           col('Date', 'date', 'date'),
@@ -308,15 +347,17 @@ export const screens: Record<string, ScreenSpec> = {
           col('Party', 'party'),
           col('GSTIN', 'gstin'),
           col('Place of Supply', 'place_of_supply'),
+          col('Rate %', 'rate', 'number'),
           col('Taxable Value', 'taxable_value', 'money'),
           col('IGST', 'igst', 'money'),
           col('CGST', 'cgst', 'money'),
           col('SGST', 'sgst', 'money'),
+          col('Cess', 'cess', 'money'),
           col('Invoice Value', 'invoice_value', 'money'),
         ],
       },
       { label: 'GSTR-2', path: 'reports/gst/gstr2', exportFormats: ALL_EXPORTS },
-      { label: 'GSTR-3B', path: 'reports/gst/gstr3b', exportFormats: ALL_EXPORTS },
+      { label: 'GSTR-3B', path: 'reports/gst/gstr3b', exportFormats: ALL_EXPORTS, columns: GST_HEAD_COLUMNS },
       { label: 'GSTR-9', path: 'reports/gst/gstr9', exportFormats: ALL_EXPORTS },
     ],
     columns: REPORT_COLUMNS,
@@ -327,7 +368,24 @@ export const screens: Record<string, ScreenSpec> = {
     kind: 'report',
     variants: [
       { label: 'Tax Summary', path: 'reports/gst/tax-summary', exportFormats: ['csv', 'xlsx'] },
-      { label: 'HSN Summary', path: 'reports/gst/hsn-summary', exportFormats: ['csv', 'xlsx'] },
+      {
+        label: 'HSN Summary',
+        path: 'reports/gst/hsn-summary',
+        exportFormats: ['csv', 'xlsx'],
+        columns: [
+          col('HSN', 'hsn'),
+          col('Description', 'description'),
+          col('UQC', 'uqc'),
+          col('Rate %', 'rate', 'number'),
+          col('Quantity', 'quantity', 'number'),
+          col('Taxable Value', 'taxable_value', 'money'),
+          col('IGST', 'igst', 'money'),
+          col('CGST', 'cgst', 'money'),
+          col('SGST', 'sgst', 'money'),
+          col('Cess', 'cess', 'money'),
+          col('Total Value', 'total_value', 'money'),
+        ],
+      },
     ],
     columns: REPORT_COLUMNS,
     dates: true,

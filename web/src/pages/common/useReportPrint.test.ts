@@ -29,4 +29,15 @@ describe('report print source', () => {
     }
     expect(source).toMatchObject(expected)
   })
+
+  it.each<[string, Record<string, string>, string, string]>([
+    // A variant prints its own columns; the filters pick the variant of a shared path.
+    ['gst/gstr1', {}, 'GST Register — GSTR-1', 'Place of Supply'],
+    ['stock-ledger', { view: 'valuation' }, 'Stock Ledger — Stock Valuation', 'Closing Value'],
+    ['stock-ledger', {}, 'Stock Ledger — Stock', 'Reorder Level'],
+  ])('%s %o', (report, filters, title, column) => {
+    const source = reportPrintSource(report, filters)
+    expect(source?.title).toBe(title)
+    expect(source?.columns?.map((c) => c.header)).toContain(column)
+  })
 })

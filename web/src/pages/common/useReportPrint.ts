@@ -26,14 +26,20 @@ export interface ReportPrintSource {
   columns?: readonly Column[]
 }
 
-/** The report screen behind a report key: where its rows come from, its columns and its title. */
-export function reportPrintSource(report: string): ReportPrintSource | null {
+/**
+ * The report screen behind a report key: where its rows come from, its columns and its title. Of the
+ * variants on one path, the one whose fixed parameters the filters carry (the most of them) is meant.
+ */
+export function reportPrintSource(report: string, filters: Readonly<Record<string, string>> = {}): ReportPrintSource | null {
   for (const [name, screen] of Object.entries(screens)) {
     if (screen.kind !== 'report') continue
-    const variant = screen.variants.find((v) => (v.exportBase ?? v.path) === `reports/${report}`)
+    const params = (v: (typeof screen.variants)[number]) => Object.entries(v.params ?? {})
+    const variant = screen.variants
+      .filter((v) => (v.exportBase ?? v.path) === `reports/${report}` && params(v).every(([k, value]) => filters[k] === value))
+      .sort((a, b) => params(b).length - params(a).length)[0]
     if (!variant) continue
     const title = businessRoutes.find((r) => r.name === name)?.title ?? 'Report'
-    return { title: variant.label ? `${title} — ${variant.label}` : title, path: variant.path, columns: screen.columns }
+    return { title: variant.label ? `${title} — ${variant.label}` : title, path: variant.path, columns: variant.columns ?? screen.columns }
   }
   return null
 }
@@ -78,7 +84,7 @@ export function useReportPrint() {
     loading.value = true
     try {
       // A report the app shows is printed as it shows it; any other falls back to the service's print page.
-      const source = reportPrintSource(report)
+      const source = reportPrintSource(report, filters)
       if (source) {
         const { rows, total } = await printRows(source.path, filters)
         html.value = reportPrintHtml({
