@@ -23,8 +23,9 @@ export function usePosPicker(catalogue: PosCatalogue, cart: PosCart, client: Pic
   const text = catalogue.query
   const suggestions = computed(() => catalogue.index.value.suggest(text.value, SUGGESTION_LIMIT))
 
-  function type(value: string): void {
-    keyTimes.push(performance.now())
+  /** `at`: when the key was pressed, on the clock of `performance.now()` (events' time stamps use it). */
+  function type(value: string, at: number = performance.now()): void {
+    keyTimes.push(at)
     text.value = value
     highlight.value = 0
   }
