@@ -2,6 +2,7 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import type { RunningService } from '../src/app.js';
 import { Client, startTestService } from './helpers.js';
+import { escPosLines } from './escpos-lines.js';
 
 describe('documents, POS drafts, printing and exports', () => {
   let service: RunningService;
@@ -89,8 +90,8 @@ describe('documents, POS drafts, printing and exports', () => {
     for (const width of [32, 48]) {
       const bytes = Buffer.from((await api.get(`sales/pos-invoices/${id}/escpos?width=${width}`)).body.data.escpos, 'base64');
       assert.deepEqual([...bytes.subarray(0, 2)], [0x1b, 0x40]);
-      // Strip the ESC/GS commands; the double-width heading counts twice.
-      const lines = bytes.toString('latin1').replace(/\x1b[@]|\x1b[aE].|\x1d[V]./g, '').split('\n');
+      // The double-width heading counts twice.
+      const lines = escPosLines(bytes, { keepSize: true });
       const widths = lines.map((l) => (l.startsWith('\x1d!\x11') ? 2 * (l.length - 3) : l.replace(/\x1d!./g, '').length));
       assert.ok(Math.max(...widths) <= width, `${width} columns: ${Math.max(...widths)}`);
     }

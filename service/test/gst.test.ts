@@ -10,6 +10,7 @@ import { profitAndLoss } from '../src/reports/builders.js';
 import { summaryRows, taxInvoiceHtml, taxInvoiceLines, type TaxInvoiceModel } from '../src/render/tax-invoice.js';
 import { documentHtml } from '../src/render/html.js';
 import { receiptEscPos } from '../src/render/escpos.js';
+import { escPosLines } from './escpos-lines.js';
 
 describe('amount in words', () => {
   const cases: Array<[number, string]> = [
@@ -153,8 +154,7 @@ describe('the tax invoice print', () => {
       [SALES[2], [['Sub Total', '210.00'], ['Delivery', '20.00'], ['TOTAL', '230.00'], ['GST in this bill', '10.00']]],
     ];
     for (const [doc, lines] of cases) {
-      const roll = receiptEscPos(doc, 'Shop', 48).toString('latin1').replace(/[\x1b\x1d]../g, '');
-      const found = roll.split('\n').map((l) => /^(\S.*?)\s+(-?\d+\.\d\d)$/.exec(l)).filter((m) => m && lines.some(([label]) => label === m[1])).map((m) => [m![1], m![2]]);
+      const found = escPosLines(receiptEscPos(doc, 'Shop', 48)).map((l) => /^(\S.*?)\s+(-?\d+\.\d\d)$/.exec(l)).filter((m) => m && lines.some(([label]) => label === m[1])).map((m) => [m![1], m![2]]);
       assert.deepEqual(found, lines);
       const html = documentHtml(doc, 'Shop', 'Sales Receipt', 'Thermal');
       for (const [, amount] of lines) assert.ok(html.includes(amount), amount);
