@@ -6,7 +6,7 @@
 // uses a demo service already running with enough items. Not part of any test run.
 import { loadavg } from 'node:os'
 import { afterAll, beforeAll, it } from 'vitest'
-import type { Page } from 'playwright-core'
+import type { CDPSession, Page } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
 import { launchBrowser } from '@e2e/harness/browser'
 import { startSeededService } from '@e2e/harness/benchService'
@@ -129,6 +129,19 @@ function report(what: string, samples: number[], bare: number[]): void {
   )
 }
 
+/** Chromium's own split of the main thread's time (script, style, layout) over a step, per keystroke. */
+async function split(cdp: CDPSession, step: () => Promise<unknown>): Promise<string> {
+  const read = async () => {
+    const { metrics } = (await cdp.send('Performance.getMetrics')) as { metrics: Array<{ name: string; value: number }> }
+    return new Map(metrics.map((m) => [m.name, m.value]))
+  }
+  const before = await read()
+  await step()
+  const after = await read()
+  const per = (name: string) => (((after.get(name) ?? 0) - (before.get(name) ?? 0)) * 1000 / KEYSTROKES).toFixed(1)
+  return `script ${per('ScriptDuration')} ms, style ${per('RecalcStyleDuration')} ms, layout ${per('LayoutDuration')} ms per keystroke`
+}
+
 const load = (): string => loadavg().map((l) => l.toFixed(2)).join(' ')
 
 interface Api {
@@ -164,13 +177,14 @@ it('sales invoice form with long documents', async () => {
     await page.setViewportSize({ width: 1366, height: 768 })
     await signIn(page, origin)
     const api = apiOf(page)
+    const cdp = await browser.context.newCDPSession(page)
+    await cdp.send('Performance.enable')
 
     // The bare field first: what the browser alone costs for a keystroke on this machine now.
     const bare = await browser.context.newPage()
     await bare.setViewportSize({ width: 1366, height: 768 })
-    await bare.setContent('<input aria-label="bare" id="bare" type="number" style="width: 20rem">')
-    const bareKeys = await typeDigits(bare, '#bare')
-    await bare.setContent('<input aria-label="bare" id="bare" style="width: 20rem">')
+    await bare.setContent('<input aria-label="bare digits" id="bare-digits" type="number" style="width: 20rem"> <input aria-label="bare" id="bare" style="width: 20rem">')
+    const bareKeys = await typeDigits(bare, '#bare-digits')
     const bareWords = await typeWords(bare, '#bare')
     await bare.close()
     console.log(`[bench] load average at start: ${load()}`)
@@ -205,10 +219,14 @@ it('sales invoice form with long documents', async () => {
       await quiet(page)
       console.log(`[bench] ${size} lines: form filled and quiet after ${((Date.now() - opened) / 1000).toFixed(1)} s (load ${load()})`)
 
-      const qty = await typeDigits(page, '[aria-label="Quantity of line 1"]')
+      let qty: number[] = []
+      const qtySplit = await split(cdp, async () => (qty = await typeDigits(page, '[aria-label="Quantity of line 1"]')))
       report(`${size} lines, keystroke in a line's quantity`, qty, bareKeys)
-      const word = await typeWords(page, '#inv-item')
+      console.log(`[bench]   (${qtySplit})`)
+      let word: number[] = []
+      const wordSplit = await split(cdp, async () => (word = await typeWords(page, '#inv-item')))
       report(`${size} lines, keystroke in the item field`, word, bareWords)
+      console.log(`[bench]   (${wordSplit})`)
 
       // One more line by keyboard: the item chosen, Enter in Rate; from the Enter to the line shown.
       const item = page.locator('#inv-item')
