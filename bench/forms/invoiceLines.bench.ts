@@ -241,7 +241,7 @@ it('sales invoice form with long documents', async () => {
         const t0 = performance.now()
         document.getElementById('inv-rate')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }))
         await new Promise<void>((resolve) => {
-          const check = () => (document.querySelector(`[aria-label="Quantity of line ${n + 1}"]`) ? resolve() : requestAnimationFrame(check))
+          const check = () => (document.querySelector('[data-testid="invoice-lines"]')?.getAttribute('data-lines') === String(n + 1) ? resolve() : requestAnimationFrame(check))
           check()
         })
         await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))

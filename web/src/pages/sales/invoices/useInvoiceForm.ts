@@ -10,6 +10,7 @@ import type { IdempotencyKeeper, WriteKind } from '@pages/common/documents/idemp
 import type { ItemOption } from '@pages/common/documents/itemOptions'
 import { quantityError, rateError } from '@pages/common/documents/lineLimits'
 import { lineAmount, mrpSavings, netTotal } from '@pages/common/documents/lineTotals'
+import { taxStatement } from '@pages/common/documents/taxStatement'
 import type { PartyContext, StockFacts } from '@pages/common/documents/documentSchemas'
 import {
   applySalesOrder, finalizeBody, formFromCopy, formFromInvoice, invoiceBody, newInvoiceForm,
@@ -106,6 +107,17 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     }),
   )
   const guardMessage = computed(() => creditMessage.value ?? stockMessage.value)
+  const partyState = computed(() => {
+    const id = form.value.customer_id
+    return id === null ? null : options.options.value.customers.find((c) => c.id === id)?.state_code ?? null
+  })
+  /** The totals as the panel shows them: taxable value, CGST + SGST or IGST, fare and round-off adding up to the net. */
+  const statement = computed(() =>
+    taxStatement({
+      net: net.value, taxAmount: totals.value.taxAmount, fare: form.value.fare, roundOff: form.value.round_off,
+      businessState: options.businessStateCode.value, partyState: partyState.value,
+    }),
+  )
   const customerChosen = computed(() => customerChoice.value !== null)
   const entryEnabled = computed(() => customerChosen.value && form.value.warehouse_id !== null)
 
@@ -408,6 +420,20 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     toast('error', 'Validation', 'Please fix the highlighted errors', 3000)
   }
 
+  // An invoice worth nothing is more often a slip than a sale: it is saved only once the user says so.
+  const zeroValueQuestion = ref(false)
+  let zeroValueAnswered = false
+  function confirmZeroValue(): void {
+    zeroValueQuestion.value = false
+    zeroValueAnswered = true
+    void primaryAction().finally(() => (zeroValueAnswered = false))
+  }
+  function needsZeroValueAnswer(): boolean {
+    if (zeroValueAnswered || net.value !== 0) return false
+    zeroValueQuestion.value = true
+    return true
+  }
+
   async function saveInvoice(): Promise<void> {
     if (saving.value) return
     if (guardMessage.value) {
@@ -415,6 +441,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       return
     }
     if (!check()) return validationToast()
+    if (needsZeroValueAnswer()) return
     await attempt('invoice', 'create', async (key) => {
       const result = await createInvoice(body(), key)
       const kept = { payment_method_id: form.value.payment_method_id, is_cheque: form.value.is_cheque, bank_account_upi_id: form.value.bank_account_upi_id }
@@ -459,6 +486,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       toast('error', 'Validation', Object.values(errors.value)[0], 4000)
       return
     }
+    if (needsZeroValueAnswer()) return
     await attempt('update', 'update', async (key) => {
       await updateInvoice(invoiceId, body(), key)
       toast('success', 'Updated', 'Invoice updated successfully', 3000)
@@ -473,6 +501,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       return
     }
     if (!check()) return validationToast()
+    if (needsZeroValueAnswer()) return
     await attempt('finalize', 'update', async (key) => {
       await updateInvoice(invoiceId, body(), key)
       await finalizeInvoice(invoiceId, finalizeBody(form.value), key)
@@ -495,11 +524,11 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
   return {
     form, entry, errors, saving, saved, dirty, ready, mode, status, invoiceNumber, ewayBill,
     customerChoice, party, openOrders, salesOrderId, copiedFromId,
-    totals, net, savings, paymentMethod, isCredit, requested, stockFacts, stockHints, stockMessage, creditMessage, guardMessage,
+    totals, net, statement, savings, paymentMethod, isCredit, requested, stockFacts, stockHints, stockMessage, creditMessage, guardMessage,
     entryEnabled, customerStateMissing, canDiscount, dateRange, lookup, options,
     start, chooseCustomer, setWalkInDetails, chooseEntryItem, changeEntryUnit, addEntry, addItemAtOnce, removeLine,
     changeLineItem, changeLineUnit, changeLine, lineAmountOf, focusItemEntry, choosePaymentMethod, chooseOrder, copyFromInvoice,
-    saveInvoice, saveDraft, updateActive, finalize, primaryAction, discard, leaveForList, itemOf,
+    saveInvoice, saveDraft, updateActive, finalize, primaryAction, zeroValueQuestion, confirmZeroValue, discard, leaveForList, itemOf,
   }
 }
 
