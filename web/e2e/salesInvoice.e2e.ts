@@ -352,4 +352,72 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     const stored = await storedByNumber(number)
     expect([stored.customer_id, stored.customer_name, stored.bill_amount]).toEqual([null, 'Asha Counter', net])
   })
+
+  it('a 300-line document asks for stock once, shows the lines in view, and a quantity typed in one line moves the totals', async () => {
+    const all = (await api<{ data: Array<Item & { base_unit_id: number | null; tax_id: number | null }> }>(page, apiUrl, 'GET', 'master/items?per_page=500')).data.data.filter((i) => i.is_active)
+    const lines = Array.from({ length: 300 }, (_, n) => {
+      const item = all[n % all.length]
+      return { item_id: item.id, unit_id: item.base_unit_id, quantity: 1, unit_price: 10, conversion_rate: 1, tax_id: item.tax_id }
+    })
+    const draft = await api<{ id: number }>(page, apiUrl, 'POST', 'sales/invoices/drafts', {
+      customer_id: customer.id, warehouse_id: warehouseId, invoice_date: new Date().toISOString().slice(0, 10), items: lines,
+    })
+    expect(draft.status).toBe(201)
+    const perItem: string[] = []
+    const levels: string[] = []
+    const count = (r: { url(): string }): void => {
+      if (/warehouses\/\d+\/items\/\d+/.test(r.url())) perItem.push(r.url())
+      if (r.url().includes('/stock-levels')) levels.push(r.url())
+    }
+    page.on('request', count)
+    try {
+      await page.goto(`${origin}/sales/invoices/create?copy_from=${draft.data.id}`)
+      const table = page.getByTestId('invoice-lines')
+      await expect.poll(() => table.getAttribute('data-lines'), WAIT).toBe('300')
+      await page.waitForLoadState('networkidle')
+      // The warehouse's item list and the stock of all 300 lines: one request each, none per line.
+      expect(perItem).toEqual([])
+      expect(levels.length).toBeLessThanOrEqual(2)
+      expect(await table.locator('tbody tr').count()).toBeLessThan(100)
+      const before = await shown(page, 'invoice-subtotal')
+      await page.getByLabel('Quantity of line 1', { exact: true }).fill('3')
+      await expect.poll(() => shown(page, 'invoice-subtotal'), WAIT).toBe(before + 20)
+      await expect.poll(() => page.locator('[aria-label="Rate of line 1"]').inputValue(), WAIT).toBe('10')
+    } finally {
+      page.off('request', count)
+    }
+  }, 120_000)
+
+  it('the totals show the taxable value and CGST + SGST or IGST adding up to the net; a zero-value invoice asks first', async () => {
+    await openNew()
+    await chooseCustomer(customer.name)
+    await addLine(inclusive, 3)
+    await page.getByTestId('invoice-fare').fill('12.5')
+    const figure = (id: string) => page.getByTestId(id).count().then((n) => (n === 0 ? 0 : shown(page, id)))
+    const net = await shown(page, 'invoice-net')
+    const rows = [await figure('invoice-taxable'), await figure('invoice-cgst'), await figure('invoice-sgst'), await figure('invoice-igst'), 12.5,
+      Number(await page.getByTestId('invoice-round-off').inputValue())]
+    expect(rows.reduce((sum, v) => sum + Math.round(v * 100), 0)).toBe(Math.round(net * 100))
+    // Same-state halves or the whole as IGST: the split is the tax shown.
+    expect(Math.round((rows[1] + rows[2] + rows[3]) * 100)).toBe(Math.round((await shown(page, 'invoice-tax')) * 100))
+    // With an inclusive item the taxable value is below the subtotal by the tax inside the prices.
+    expect(rows[0]).toBeLessThan(await shown(page, 'invoice-subtotal'))
+
+    // The same line at a rate of 0 and no fare: Rs 0.00, which is saved only once confirmed.
+    await page.getByTestId('invoice-fare').fill('0')
+    await page.getByLabel('Rate of line 1').fill('0')
+    await expect.poll(() => shown(page, 'invoice-net'), WAIT).toBe(0)
+    await page.getByTestId('invoice-save').click()
+    const ask = page.getByTestId('invoice-zero-value')
+    await ask.waitFor()
+    await ask.getByRole('button', { name: 'Cancel' }).click()
+    await expect.poll(() => ask.count(), WAIT).toBe(0)
+    expect(await page.getByTestId('invoice-saved-dialog').count()).toBe(0)
+    await page.getByTestId('invoice-save').click()
+    await page.getByTestId('invoice-zero-value-save').click()
+    await page.getByTestId('invoice-saved-dialog').waitFor()
+    const stored = await storedByNumber((await page.getByTestId('invoice-saved-number').innerText()).trim())
+    expect([stored.bill_amount, stored.items.length]).toEqual([0, 1])
+    await page.keyboard.press('Escape')
+  })
 })

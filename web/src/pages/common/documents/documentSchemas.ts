@@ -108,6 +108,9 @@ export type StockFacts = z.infer<typeof stockFactsSchema>
 
 export const stockLevelsSchema = z.array(z.looseObject({ item_id: id })).catch([])
 
+/** A warehouse's stock list with each item's figures, for many lines at once. */
+export const stockLevelRowsSchema = z.array(z.looseObject({ item_id: id, current_stock: numberOrNull.transform((v) => v ?? 0), threshold_qty: numberOrNull.optional().transform((v) => v ?? null) })).catch([])
+
 /** A stored document line (invoice, order, copy data). */
 export const documentLineSchema = z.looseObject({
   item_id: idOrNull,

@@ -8,6 +8,11 @@ import type { Row } from '@api/resourceClient'
 import type { PurchaseBillClient } from './purchaseBillClient'
 import { usePurchaseBill } from './usePurchaseBill'
 
+// Items the server holds beyond the 500 the form loads.
+const farItems = [
+  { id: 701, name: 'Basmati Rice 25kg #701', barcode: '8900000000701', is_active: true, tax_id: 1, purchase_price: 1200, units: [{ unit_id: 1, name: 'PCS', conversion_rate: 1, is_base: true }] },
+]
+
 // A client whose create answers are scripted, to reach the 409 and 422 paths the demo service does not give on demand.
 function scriptedClient(answers: Array<Row | ReturnType<typeof makeApiError>>) {
   const keys: string[] = []
@@ -24,7 +29,12 @@ function scriptedClient(answers: Array<Row | ReturnType<typeof makeApiError>>) {
     supplierBalance: async () => 0,
     supplierOrders: async () => [],
     stockFacts: async () => ({ current_stock: 0, threshold_qty: null }),
-    lookup: async () => ({}),
+    searchItems: async (text) => farItems.filter((i) => i.name.toLowerCase().includes(text.toLowerCase())),
+    lookup: async (code) => {
+      const hit = farItems.find((i) => i.barcode === code)
+      if (!hit) throw makeApiError('No item', 404)
+      return hit
+    },
     load: async () => ({}),
     copyData: async () => ({}),
     search: async () => [],
@@ -123,5 +133,31 @@ describe('the entry row', () => {
     expect(bill.form.value.items).toMatchObject([{ item_id: 7, quantity: 12 }])
     setToastSink(null)
     scope.stop()
+  })
+})
+
+describe('items beyond the loaded list', () => {
+  it('are found on the server by barcode and by name, and recorded on the bill', async () => {
+    const toasts: ToastMessage[] = []
+    setToastSink((t) => toasts.push(t))
+    const { client } = scriptedClient([])
+    const scope = effectScope()
+    const bill = scope.run(() => usePurchaseBill(client))!
+    expect(await bill.open(null, null)).toBe(true)
+    await bill.chooseSupplier(40)
+    expect(await bill.scan('8900000000701')).toBe(true)
+    expect(bill.form.value.items.map((l) => [l.item_id, l.quantity, l.unit_price])).toEqual([[701, 1, 1200]])
+    expect(toasts).toEqual([])
+
+    const fresh = scope.run(() => usePurchaseBill(client))!
+    await fresh.open(null, null)
+    await fresh.chooseSupplier(40)
+    await fresh.searchItems('basmati')
+    expect(fresh.activeItems.value.map((i) => i.id)).toContain(701)
+    fresh.chooseEntryItem(701)
+    fresh.addEntry()
+    expect(fresh.form.value.items.map((l) => l.item_id)).toEqual([701])
+    scope.stop()
+    setToastSink(null)
   })
 })

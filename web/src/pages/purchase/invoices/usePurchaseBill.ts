@@ -63,10 +63,40 @@ export function usePurchaseBill(client: PurchaseBillClient) {
     }
   }
 
+  let units: Parameters<typeof purchaseItemOptions>[1] = []
+  let taxRecords: Parameters<typeof purchaseItemOptions>[2] = []
   async function loadItems(): Promise<void> {
     const [raw, itemOptions] = await Promise.all([client.items(), client.itemOptions()])
     taxes.value = itemOptions.taxes
+    units = itemOptions.units
+    taxRecords = itemOptions.taxes
     items.value = new Map(purchaseItemOptions(raw, itemOptions.units, itemOptions.taxes).map((i) => [i.id, i]))
+  }
+
+  /** Items the server found beyond the loaded list join it, so that they can be chosen like the others. */
+  function adopt(raw: readonly unknown[]): void {
+    const found = purchaseItemOptions(raw, units, taxRecords).filter((i) => !items.value.has(i.id))
+    if (found.length === 0) return
+    const next = new Map(items.value)
+    for (const item of found) next.set(item.id, item)
+    items.value = next
+  }
+
+  // The server is asked as the user types a name; an answer overtaken by a later one is dropped.
+  let searchTimer: ReturnType<typeof setTimeout> | undefined
+  let searchRound = 0
+  function searchItems(text: string): Promise<void> {
+    clearTimeout(searchTimer)
+    const wanted = text.trim()
+    if (wanted.length < 2) return Promise.resolve()
+    const round = ++searchRound
+    return new Promise((resolve) => {
+      searchTimer = setTimeout(() => {
+        client.searchItems(wanted).then((raw) => {
+          if (round === searchRound) adopt(raw)
+        }).catch(() => undefined).finally(resolve)
+      }, 250)
+    })
   }
 
   // ---- supplier, orders, copies ----
@@ -180,6 +210,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
     if (!trimmed) return false
     try {
       const hit = await client.lookup(trimmed)
+      if (typeof hit.id === 'number' && !items.value.has(hit.id)) adopt([hit])
       const item = itemOf(typeof hit.id === 'number' ? hit.id : null)
       if (!item || !item.is_active) {
         showToast({ severity: 'warn', summary: BILL_TEXTS.notAvailableTitle, detail: notAvailableText(trimmed), life: 2500 })
@@ -306,7 +337,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
     form, billId, billNumber, options, methods, taxes, items, activeItems, tcsEnabled, tdsOpen, supplierBalance, orders, stock, errors, entry, loading, saving,
     dirty, saved, totals, entryEnabled, method, supplierWithoutState, isCredit: computed(() => isCreditMethod(method.value)),
     open, save, chooseSupplier, createSupplier, chooseOrder, copyFrom, choosePaymentMethod, payInFull, chooseEntryItem, setEntry, addEntry,
-    setLineItem, setLine, removeLine, scan, itemCreated, searchBills: (text: string) => client.search(text),
+    setLineItem, setLine, removeLine, scan, searchItems, itemCreated, searchBills: (text: string) => client.search(text),
   }
 }
 

@@ -4,7 +4,7 @@ import { adminApi, inventoryApi, masterApi, salesApi } from '@api/moduleClients'
 import { asPaginator } from '@api/resourceClient'
 import { storedAnswer } from '@offline/storedAnswer'
 import {
-  itemOptionsSchema, itemRecordSchema, partyContextSchema, paymentMethodSchema, stockFactsSchema, stockLevelsSchema,
+  itemOptionsSchema, itemRecordSchema, partyContextSchema, paymentMethodSchema, stockFactsSchema, stockLevelRowsSchema, stockLevelsSchema,
 } from '@pages/common/documents/documentSchemas'
 import type { ItemRecord, PartyContext, PaymentMethod, StockFacts } from '@pages/common/documents/documentSchemas'
 import { itemOptionsAnswer, paymentMethodsAnswer, salesSettingsAnswer } from '@pages/common/documents/keptAnswers'
@@ -90,6 +90,13 @@ export async function loadStockFacts(warehouseId: number, itemId: number): Promi
 export async function loadWarehouseItemIds(warehouseId: number): Promise<Set<number>> {
   const answer = await inventoryApi.call('GET master/inventory/warehouse-items/warehouses/{id}/stock-levels', { ids: [warehouseId] })
   return new Set(stockLevelsSchema.parse(Array.isArray(answer) ? answer : asPaginator(answer).data).map((r) => r.item_id))
+}
+
+/** Stock facts of every item the warehouse lists, in one request (for the lines of a whole document). */
+export async function loadWarehouseStock(warehouseId: number): Promise<Map<number, StockFacts>> {
+  const answer = await inventoryApi.call('GET master/inventory/warehouse-items/warehouses/{id}/stock-levels', { ids: [warehouseId] })
+  const rows = stockLevelRowsSchema.parse(Array.isArray(answer) ? answer : asPaginator(answer).data)
+  return new Map(rows.map((r) => [r.item_id, { current_stock: r.current_stock, threshold_qty: r.threshold_qty }]))
 }
 
 /** The item a scanned code names, or null when nothing matches. */

@@ -1,4 +1,4 @@
-import { computed, inject, nextTick, provide, ref, shallowRef, watch } from 'vue'
+import { computed, inject, nextTick, provide, ref, shallowReactive, shallowRef, watch } from 'vue'
 import type { InjectionKey } from 'vue'
 import { useRouter } from 'vue-router'
 import { useSessionStore } from '@shell/session'
@@ -10,6 +10,7 @@ import type { IdempotencyKeeper, WriteKind } from '@pages/common/documents/idemp
 import type { ItemOption } from '@pages/common/documents/itemOptions'
 import { quantityError, rateError } from '@pages/common/documents/lineLimits'
 import { lineAmount, mrpSavings, netTotal } from '@pages/common/documents/lineTotals'
+import { taxStatement } from '@pages/common/documents/taxStatement'
 import type { PartyContext, StockFacts } from '@pages/common/documents/documentSchemas'
 import {
   applySalesOrder, finalizeBody, formFromCopy, formFromInvoice, invoiceBody, newInvoiceForm,
@@ -20,9 +21,9 @@ import {
 } from './invoiceApi'
 import {
   creditGuard, defaultPaymentMethod, invoiceDateRange, invoiceTotals, isCreditMethod, lineInUnit, repricedLine, requestedByItem,
-  salesLineDefaults, stockGuard, validateInvoice, withLineTax, withPaymentMethod,
+  salesLineDefaults, stockGuard, stockHint, validateInvoice, withLineTax, withPaymentMethod,
 } from './invoiceRules'
-import type { FieldErrors } from './invoiceRules'
+import type { FieldErrors, StockHint } from './invoiceRules'
 import type { SalesOrder, SavedInvoice } from './invoiceSchemas'
 import type { InvoiceOptionsState } from './useInvoiceOptions'
 import { useItemLookup } from './useItemLookup'
@@ -106,6 +107,17 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     }),
   )
   const guardMessage = computed(() => creditMessage.value ?? stockMessage.value)
+  const partyState = computed(() => {
+    const id = form.value.customer_id
+    return id === null ? null : options.options.value.customers.find((c) => c.id === id)?.state_code ?? null
+  })
+  /** The totals as the panel shows them: taxable value, CGST + SGST or IGST, fare and round-off adding up to the net. */
+  const statement = computed(() =>
+    taxStatement({
+      net: net.value, taxAmount: totals.value.taxAmount, fare: form.value.fare, roundOff: form.value.round_off,
+      businessState: options.businessStateCode.value, partyState: partyState.value,
+    }),
+  )
   const customerChosen = computed(() => customerChoice.value !== null)
   const entryEnabled = computed(() => customerChosen.value && form.value.warehouse_id !== null)
 
@@ -115,12 +127,28 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       if (!filling) form.value.round_off = value
     },
   )
+  // The header's fields are watched one level deep; the lines, which may run to a thousand, mark the
+  // form changed where they are edited instead of being walked on every keystroke.
+  function markChanged(): void {
+    if (ready.value && !filling) dirty.value = true
+  }
+  watch(form, markChanged, { deep: 1 })
+
+  // The stock hint of each item, replaced only where it changes: a line's cells read their own item's
+  // entry, so a quantity typed in one line does not repaint the hints of all the others.
+  const stockHints = shallowReactive(new Map<number, StockHint>())
   watch(
-    form,
-    () => {
-      if (ready.value && !filling) dirty.value = true
+    [requested, stockFacts],
+    ([wanted, facts]) => {
+      for (const id of stockHints.keys()) if (!wanted.has(id)) stockHints.delete(id)
+      for (const [id, qty] of wanted) {
+        const hint = stockHint(qty, facts.get(id))
+        const old = stockHints.get(id)
+        if (!hint) stockHints.delete(id)
+        else if (!old || old.text !== hint.text || old.tooltip !== hint.tooltip || old.tone !== hint.tone) stockHints.set(id, hint)
+      }
     },
-    { deep: true },
+    { immediate: true },
   )
 
   const itemOf = (line: { item_id: number | null }): ItemOption | undefined => (line.item_id === null ? undefined : itemById.value.get(line.item_id))
@@ -209,7 +237,8 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       return false
     }
     const line: InvoiceLine = { ...e, tax_rate: null, tax_amount: 0 }
-    form.value.items = [...form.value.items, withLineTax(line, item)]
+    form.value.items.push(withLineTax(line, item))
+    markChanged()
     entry.value = emptyEntry()
     return true
   }
@@ -221,25 +250,35 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
   }
 
   function removeLine(index: number): void {
-    form.value.items = form.value.items.filter((_, i) => i !== index)
+    form.value.items.splice(index, 1)
+    markChanged()
+  }
+
+  // A line is changed where it stands: only what reads that line is worked out again.
+  function replaceLine(index: number, next: InvoiceLine): void {
+    const line = form.value.items[index]
+    if (!line) return
+    Object.assign(line, next)
+    markChanged()
   }
 
   function changeLineItem(index: number, itemId: number): void {
     const item = itemById.value.get(itemId)
-    if (!item) return
-    form.value.items = form.value.items.map((l, i) => (i === index ? repricedLine(l, item, priceCategoryId()) : l))
+    const line = form.value.items[index]
+    if (!item || !line) return
+    replaceLine(index, repricedLine({ ...line }, item, priceCategoryId()))
     void lookup.fetchStock(itemId)
   }
 
   function changeLineUnit(index: number, unitId: number): void {
-    form.value.items = form.value.items.map((l, i) => {
-      const item = itemOf(l)
-      return i === index && item ? lineInUnit(l, item, unitId) : l
-    })
+    const line = form.value.items[index]
+    const item = line && itemOf(line)
+    if (item) replaceLine(index, lineInUnit({ ...line }, item, unitId))
   }
 
   function changeLine(index: number, patch: Partial<Pick<InvoiceLine, 'quantity' | 'unit_price' | 'tax_id'>>): void {
-    form.value.items = form.value.items.map((l, i) => (i === index ? withLineTax({ ...l, ...patch }, itemOf(l)) : l))
+    const line = form.value.items[index]
+    if (line) replaceLine(index, withLineTax({ ...line, ...patch }, itemOf(line)))
   }
 
   const lineAmountOf = (l: InvoiceLine) => lineAmount(l.quantity, l.unit_price)
@@ -381,6 +420,20 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     toast('error', 'Validation', 'Please fix the highlighted errors', 3000)
   }
 
+  // An invoice worth nothing is more often a slip than a sale: it is saved only once the user says so.
+  const zeroValueQuestion = ref(false)
+  let zeroValueAnswered = false
+  function confirmZeroValue(): void {
+    zeroValueQuestion.value = false
+    zeroValueAnswered = true
+    void primaryAction().finally(() => (zeroValueAnswered = false))
+  }
+  function needsZeroValueAnswer(): boolean {
+    if (zeroValueAnswered || net.value !== 0) return false
+    zeroValueQuestion.value = true
+    return true
+  }
+
   async function saveInvoice(): Promise<void> {
     if (saving.value) return
     if (guardMessage.value) {
@@ -388,6 +441,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       return
     }
     if (!check()) return validationToast()
+    if (needsZeroValueAnswer()) return
     await attempt('invoice', 'create', async (key) => {
       const result = await createInvoice(body(), key)
       const kept = { payment_method_id: form.value.payment_method_id, is_cheque: form.value.is_cheque, bank_account_upi_id: form.value.bank_account_upi_id }
@@ -432,6 +486,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       toast('error', 'Validation', Object.values(errors.value)[0], 4000)
       return
     }
+    if (needsZeroValueAnswer()) return
     await attempt('update', 'update', async (key) => {
       await updateInvoice(invoiceId, body(), key)
       toast('success', 'Updated', 'Invoice updated successfully', 3000)
@@ -446,6 +501,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       return
     }
     if (!check()) return validationToast()
+    if (needsZeroValueAnswer()) return
     await attempt('finalize', 'update', async (key) => {
       await updateInvoice(invoiceId, body(), key)
       await finalizeInvoice(invoiceId, finalizeBody(form.value), key)
@@ -468,11 +524,11 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
   return {
     form, entry, errors, saving, saved, dirty, ready, mode, status, invoiceNumber, ewayBill,
     customerChoice, party, openOrders, salesOrderId, copiedFromId,
-    totals, net, savings, paymentMethod, isCredit, requested, stockFacts, stockMessage, creditMessage, guardMessage,
+    totals, net, statement, savings, paymentMethod, isCredit, requested, stockFacts, stockHints, stockMessage, creditMessage, guardMessage,
     entryEnabled, customerStateMissing, canDiscount, dateRange, lookup, options,
     start, chooseCustomer, setWalkInDetails, chooseEntryItem, changeEntryUnit, addEntry, addItemAtOnce, removeLine,
     changeLineItem, changeLineUnit, changeLine, lineAmountOf, focusItemEntry, choosePaymentMethod, chooseOrder, copyFromInvoice,
-    saveInvoice, saveDraft, updateActive, finalize, primaryAction, discard, leaveForList, itemOf,
+    saveInvoice, saveDraft, updateActive, finalize, primaryAction, zeroValueQuestion, confirmZeroValue, discard, leaveForList, itemOf,
   }
 }
 

@@ -1,8 +1,8 @@
-import { computed, ref, shallowRef, watch } from 'vue'
+import { computed, shallowRef, watch } from 'vue'
 import type { Ref } from 'vue'
 import type { ItemOption } from '@pages/common/documents/itemOptions'
 import type { StockFacts } from '@pages/common/documents/documentSchemas'
-import { loadStockFacts, loadWarehouseItemIds, lookupItem } from './invoiceApi'
+import { loadStockFacts, loadWarehouseItemIds, loadWarehouseStock, lookupItem } from './invoiceApi'
 import type { InvoiceOptionsState } from './useInvoiceOptions'
 
 export type ScanOutcome =
@@ -13,7 +13,7 @@ export type ScanOutcome =
 /** Items of the chosen warehouse, their stock facts, and the barcode look-up. */
 export function useItemLookup(options: InvoiceOptionsState, warehouseId: Ref<number | null>) {
   const warehouseItems = shallowRef<Set<number> | null>(null)
-  const stock = ref(new Map<number, StockFacts>())
+  const stock = shallowRef(new Map<number, StockFacts>())
   // Answers for a warehouse the user has since left are dropped.
   let generation = 0
 
@@ -55,8 +55,24 @@ export function useItemLookup(options: InvoiceOptionsState, warehouseId: Ref<num
     }
   }
 
-  function refreshAll(itemIds: Iterable<number>): Promise<void[]> {
-    return Promise.all([...new Set(itemIds)].map((id) => fetchStock(id)))
+  /**
+   * The facts of many items (a loaded document's lines) in one request: the warehouse's stock list.
+   * An item the list leaves out has none in stock there, as its own answer would say.
+   */
+  async function refreshAll(itemIds: Iterable<number>): Promise<void> {
+    const wh = warehouseId.value
+    const ids = [...new Set(itemIds)]
+    if (wh === null || ids.length === 0) return
+    const mine = generation
+    try {
+      const levels = await loadWarehouseStock(wh)
+      if (mine !== generation) return
+      const next = new Map(stock.value)
+      for (const id of ids) next.set(id, levels.get(id) ?? { current_stock: 0, threshold_qty: null })
+      stock.value = next
+    } catch {
+      // Unknown stock does not block; the server refuses an oversell itself.
+    }
   }
 
   function joinWarehouse(itemId: number): void {
