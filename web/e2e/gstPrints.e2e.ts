@@ -53,7 +53,8 @@ describe('GST tax invoice prints and GSTR-1', () => {
     await signIn(page, origin)
     const { parties, invoices } = await monthData(page, origin)
     const stateOf = (i: Invoice) => (i.customer_id === null ? null : parties.get(i.customer_id)?.state_code ?? null)
-    const taxed = (i: Invoice) => i.items.some((l) => l.tax_rate > 0)
+    // With something to print: another test saves a zero-value invoice.
+    const taxed = (i: Invoice) => i.bill_amount > 0 && i.items.some((l) => l.tax_rate > 0)
     const intra = invoices.find((i) => stateOf(i) === '27' && taxed(i))
     const inter = invoices.find((i) => /^\d\d$/.test(stateOf(i) ?? '') && stateOf(i) !== '27' && taxed(i))
     expect(intra && inter).toBeTruthy()
@@ -98,9 +99,10 @@ describe('GST tax invoice prints and GSTR-1', () => {
     expect(b2b.length).toBeGreaterThan(0)
     const shownValues = b2b.filter((r) => r[at('Invoice Value')] !== '').map((r) => [r[at('Number')], paise(r[at('Invoice Value')])] as const)
     expect(shownValues.reduce((s, [, p]) => s + p, 0)).toBe(paise(total[at('Invoice Value')]))
-    // The same invoices as the month's sales to registered buyers with a taxed line, at their billed values.
+    // The same invoices as the month's sales to registered buyers with a taxed line, at their billed values;
+    // a zero-value invoice (another test saves one) has no taxable value to report.
     const expected = invoices
-      .filter((i) => i.customer_id !== null && parties.get(i.customer_id)?.gstin && !i.is_export && i.items.some((l) => l.tax_rate > 0))
+      .filter((i) => i.customer_id !== null && parties.get(i.customer_id)?.gstin && !i.is_export && i.bill_amount > 0 && i.items.some((l) => l.tax_rate > 0))
       .map((i) => [i.invoice_number, Math.round(i.bill_amount * 100)] as const)
     expect([...shownValues].sort()).toEqual([...expected].sort())
   })
