@@ -22,8 +22,10 @@ layer() {
   log="$(log_of "$name")"
   local rc=0
   echo "=== $name"
+  local started=$SECONDS
   "$@" 2>&1 | tee "$log" || rc=$?
-  if ((rc == 0)); then echo "=== $name: ok"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+  local took="$((SECONDS - started)) s"
+  if ((rc == 0)); then echo "=== $name: ok ($took)"; else echo "=== $name: FAILED ($took)"; failed+=("$name"); fi
 }
 # The lines that name what failed, without colours: vitest's FAIL and ×
 # lines and node's "not ok" with the error under them, ctest's list of failed tests, eslint's
