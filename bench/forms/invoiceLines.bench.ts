@@ -8,6 +8,7 @@ import { loadavg } from 'node:os'
 import { afterAll, beforeAll, it } from 'vitest'
 import type { CDPSession, Page } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
+import { apiAs } from '@e2e/harness/serviceApi'
 import { launchBrowser } from '@e2e/harness/browser'
 import { startSeededService } from '@e2e/harness/benchService'
 import type { SeededService } from '@e2e/harness/benchService'
@@ -144,39 +145,13 @@ async function split(cdp: CDPSession, step: () => Promise<unknown>): Promise<str
 
 const load = (): string => loadavg().map((l) => l.toFixed(2)).join(' ')
 
-interface Api {
-  (method: string, path: string, body?: unknown): Promise<{ status: number; data: unknown }>
-}
-
-function apiOf(page: Page): Api {
-  return (method, path, body) =>
-    page.evaluate(
-      async ({ origin, method, path, body }) => {
-        const user = JSON.parse(localStorage.getItem('auth_user') ?? '{}') as { tenant_id?: number }
-        const response = await fetch(`${origin}/api/${path}`, {
-          method,
-          headers: {
-            Authorization: `Bearer ${localStorage.getItem('auth_token') ?? ''}`,
-            'X-Tenant-ID': String(user.tenant_id ?? ''),
-            'Content-Type': 'application/json',
-            Accept: 'application/json',
-          },
-          body: body === undefined ? undefined : JSON.stringify(body),
-        })
-        const json = (await response.json()) as { data: unknown }
-        return { status: response.status, data: json.data }
-      },
-      { origin, method, path, body },
-    )
-}
-
 it('sales invoice form with long documents', async () => {
   const browser = await launchBrowser()
   try {
     const page = await browser.context.newPage()
     await page.setViewportSize({ width: 1366, height: 768 })
     await signIn(page, origin)
-    const api = apiOf(page)
+    const api = (method: string, path: string, body?: unknown) => apiAs<unknown>(page, origin, method, path, body)
     const cdp = await browser.context.newCDPSession(page)
     await cdp.send('Performance.enable')
 
@@ -191,12 +166,12 @@ it('sales invoice form with long documents', async () => {
     report('bare text field, digits', bareKeys, bareKeys)
     report('bare text field, letters', bareWords, bareWords)
 
-    const options = (await api('GET', 'sales/invoices/options')).data as { customers: Array<{ id: number; name: string }>; warehouses: Array<{ id: number }> }
+    const options = (await api('GET', 'sales/invoices/options')) as { customers: Array<{ id: number; name: string }>; warehouses: Array<{ id: number }> }
     const warehouseId = options.warehouses[0].id
-    const methods = ((await api('GET', 'master/payment-methods?per_page=100')).data as { data?: Array<{ id: number; type: string }> } | Array<{ id: number; type: string }>)
+    const methods = ((await api('GET', 'master/payment-methods?per_page=100')) as { data?: Array<{ id: number; type: string }> } | Array<{ id: number; type: string }>)
     const methodList = Array.isArray(methods) ? methods : methods.data ?? []
     const cash = methodList.find((m) => m.type !== 'credit') ?? methodList[0]
-    const items = ((await api('GET', `master/items?per_page=${Math.max(...SIZES) + 100}`)).data as { data: Array<{ id: number; is_active: boolean; units?: Array<{ unit_id: number }>; base_unit_id?: number; tax_id?: number | null }> }).data
+    const items = ((await api('GET', `master/items?per_page=${Math.max(...SIZES) + 100}`)) as { data: Array<{ id: number; is_active: boolean; units?: Array<{ unit_id: number }>; base_unit_id?: number; tax_id?: number | null }> }).data
       .filter((i) => i.is_active)
 
     for (const size of SIZES) {
@@ -209,8 +184,8 @@ it('sales invoice form with long documents', async () => {
         customer_id: options.customers[0].id, warehouse_id: warehouseId, invoice_date: new Date().toISOString().slice(0, 10),
         payment_method_id: cash?.id ?? null, items: lines,
       })
-      if (draft.status >= 300) throw new Error(`draft of ${size} lines refused: ${JSON.stringify(draft.data).slice(0, 300)}`)
-      const draftId = (draft.data as { id: number }).id
+      const draftId = (draft as { id?: number } | undefined)?.id
+      if (typeof draftId !== 'number') throw new Error(`draft of ${size} lines refused: ${JSON.stringify(draft ?? null).slice(0, 300)}`)
       const opened = Date.now()
       await page.goto(`${origin}/sales/invoices/create?copy_from=${draftId}`)
       await page.waitForFunction((n) => document.querySelector(`[aria-label="Quantity of line ${n}"]`) !== null || document.querySelector('[data-testid="invoice-lines"]')?.getAttribute('data-lines') === String(n), size, { timeout: 600_000 })
