@@ -6,7 +6,7 @@ import { chromium } from 'playwright-core'
 import type { Page } from 'playwright-core'
 import { menuEntries } from '@app/menu/menu'
 import { businessRoutes } from '@app/routing/routeTable'
-import { signIn } from './harness/appPage'
+import { firstDataRow, signIn } from './harness/appPage'
 import { CHROMIUM_ARGS } from './harness/browser'
 import { DEMO_CASHIER_EMAIL, clearFaults, injectFault } from './harness/demoService'
 import { CHROMIUM_PATH, SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
@@ -118,9 +118,8 @@ describe('a mirrored list in the desktop app', () => {
   it('shows the saved copy, and says so, when the server fails the list', async () => {
     const { page } = session
     await page.goto(`${origin}/master/parties`)
-    const first = page.locator('tbody tr').first()
+    const first = firstDataRow(page)
     await first.waitFor()
-    await expect.poll(() => first.innerText()).not.toMatch(/No records found/)
     const shown = await first.innerText()
     expect(await page.getByTestId('list-saved-copy').count()).toBe(0)
 
@@ -128,7 +127,7 @@ describe('a mirrored list in the desktop app', () => {
     await page.reload()
     await page.getByTestId('list-saved-copy').waitFor()
     expect(await page.getByTestId('list-saved-copy').innerText()).toContain('Showing the copy saved on this device')
-    await expect.poll(() => page.locator('tbody tr').first().innerText()).toBe(shown)
+    await expect.poll(() => firstDataRow(page).innerText()).toBe(shown)
     expect(await page.getByText('Server error').count()).toBe(0)
   })
 })

@@ -2,7 +2,7 @@ import { describe, expect, inject, it } from 'vitest'
 import { mkdirSync } from 'node:fs'
 import { join } from 'node:path'
 import type { Locator, Page } from 'playwright-core'
-import { signIn } from './harness/appPage'
+import { firstDataRow, signIn } from './harness/appPage'
 import { SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
 import { browserPageEachTest } from './harness/eachTest'
 import { businessRoutes } from '@app/routing/routeTable'
@@ -112,7 +112,7 @@ describe('screens at 1366x768 and 1920x1080', () => {
       await settled(page)
       await checkAtEverySize(page, path, found)
       // A list's detail drawer, opened from its first row.
-      const firstRow = page.getByTestId('rows-table').locator('tbody tr:not(.p-datatable-empty-message)').first()
+      const firstRow = firstDataRow(page)
       if (!path.includes('/report') && (await firstRow.count()) > 0 && (await page.locator('.detail-drawer').count()) === 0) {
         await page.setViewportSize(SIZES[0])
         await firstRow.locator('td').first().click()
@@ -162,7 +162,7 @@ describe('screens at 1366x768 and 1920x1080', () => {
     await drawer.waitFor()
     await expect.poll(async () => Math.round((await drawer.boundingBox())?.width ?? 0)).toBe(46 * 16)
     await page.goto(`${origin}/sales/orders`)
-    await page.getByTestId('rows-table').locator('tbody tr:not(.p-datatable-empty-message)').first().locator('td').first().click()
+    await firstDataRow(page).locator('td').first().click()
     const details = page.locator('.detail-drawer')
     await details.waitFor()
     await expect.poll(async () => Math.round((await details.boundingBox())?.width ?? 0)).toBe(36 * 16)

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
 import { mkdtempSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
 import type { Page } from 'playwright-core'
-import { signIn } from './harness/appPage'
+import { firstDataRow, signIn } from './harness/appPage'
 import { DEMO_CASHIER_EMAIL, clearFaults, injectFault } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
 import { freeLoopbackPort } from './harness/ports'
@@ -17,8 +17,7 @@ import { browserPageEachTest } from './harness/eachTest'
 if (!serviceAvailable()) console.warn(`[e2e] skipping screen tests: ${SKIP_NO_SERVICE}`)
 
 const table = (page: Page) => page.getByTestId('rows-table')
-// A row of data, not the "No records found." row.
-const firstCell = (page: Page) => table(page).locator('tbody tr:not(.p-datatable-empty-message)').first().locator('td').first()
+const firstCell = (page: Page) => firstDataRow(page).locator('td').first()
 
 describe('a list after the service went away and came back', () => {
   // A service of this file's own, in a database file, so it can be stopped and started again; the

@@ -1,4 +1,4 @@
-import type { Page } from 'playwright-core'
+import type { Locator, Page } from 'playwright-core'
 import { DEMO_EMAIL, DEMO_PASSWORD } from './demoService'
 
 /** Signs in with the demo password as `email` (the owner unless told). */
@@ -31,4 +31,9 @@ export function watchLogoutFailures(page: Page): unknown[] {
     void detail?.jsonValue().then((value: unknown) => seen.push(value))
   })
   return seen
+}
+
+/** The first row of data in a list, never its "Loading…" or "No records found." row. */
+export function firstDataRow(page: Page): Locator {
+  return page.getByTestId('rows-table').locator('tbody tr:not(.p-datatable-empty-message)').first()
 }
