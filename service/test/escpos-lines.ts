@@ -1,9 +1,10 @@
 /**
  * The printed lines of an ESC/POS receipt: ESC @ and the three-byte ESC and GS commands taken out.
- * `keepSize` leaves GS ! (character size) in place, for checks that count double-width text twice.
+ * Used by the web's receipt tests too. `keepSize` leaves GS ! (character size) in place, for checks that count double-width text twice.
  */
-export function escPosLines(bytes: Buffer, { keepSize = false } = {}): string[] {
-  const text = bytes.toString('latin1');
+export function escPosLines(bytes: Uint8Array, { keepSize = false } = {}): string[] {
+  let text = '';
+  for (const b of bytes) text += String.fromCharCode(b);
   let out = '';
   for (let i = 0; i < text.length; i++) {
     const c = text.charCodeAt(i);

@@ -3,6 +3,7 @@ import { EscPosBuilder, encodeText } from './escpos'
 import { buildReceiptBytes, buildTestSlipBytes } from './receiptBytes'
 import { formatQty, formatReceiptDate, formatRupees } from './receiptFormat'
 import type { ReceiptSlip } from './receiptSlip'
+import { escPosLines } from '../../service/test/escpos-lines'
 
 // Expected bytes are spelled out by hand from the receipt layout; only plain ASCII goes through `t`.
 const t = (s: string): number[] => {
@@ -193,17 +194,6 @@ describe('buildReceiptBytes, compared byte for byte', () => {
   })
 })
 
-// Splits a receipt into its printed lines, dropping the control sequences.
-function printedLines(bytes: Uint8Array): string[] {
-  const kept: number[] = []
-  for (let i = 0; i < bytes.length; i++) {
-    if (bytes[i] === 0x1b) i += bytes[i + 1] === 0x40 ? 1 : 2
-    else if (bytes[i] === 0x1d) i += 2
-    else kept.push(bytes[i])
-  }
-  return String.fromCharCode(...kept).split('\n')
-}
-
 describe('buildReceiptBytes over the table of slips', () => {
   const table: Array<[string, ReceiptSlip]> = [
     ['one line', oneLine],
@@ -220,7 +210,7 @@ describe('buildReceiptBytes over the table of slips', () => {
       expect([...bytes.slice(0, 2)]).toEqual(INIT)
       expect([...bytes.slice(-6)]).toEqual(CUT)
       expect(bytes.every((b) => b <= 0xff)).toBe(true)
-      const lines = printedLines(bytes)
+      const lines = escPosLines(bytes)
       const names = new Set(s.lines.map((l) => String.fromCharCode(...encodeText(l.name))))
       for (const line of lines) if (!names.has(line)) expect(line.length).toBeLessThanOrEqual(cols)
       expect(lines.filter((l) => l === '-'.repeat(cols))).toHaveLength(3)
@@ -228,7 +218,7 @@ describe('buildReceiptBytes over the table of slips', () => {
   )
 
   it('forty lines keep their order, each name followed by its own amount row', () => {
-    const lines = printedLines(buildReceiptBytes(fortyLines, 48))
+    const lines = escPosLines(buildReceiptBytes(fortyLines, 48))
     const first = lines.indexOf('Item 1')
     for (let i = 1; i <= 40; i++) {
       expect(lines[first + (i - 1) * 2]).toBe(`Item ${i}`)
