@@ -29,3 +29,21 @@ export function matchItems<T extends SearchableItem>(items: readonly T[], typed:
     .slice(0, limit)
     .map((c) => c.item)
 }
+
+/** The entry that creates an item from typed text. */
+export interface NewItemChoice {
+  create: string
+  name: string
+}
+
+/**
+ * A typed name that names no item (ignoring case and surrounding blanks) can become a new item; a
+ * name, SKU or barcode of an item the list holds cannot.
+ */
+export function newItemChoice(items: readonly SearchableItem[], typed: string): NewItemChoice | null {
+  const name = typed.trim()
+  const q = name.toLowerCase()
+  if (!q) return null
+  if (items.some((i) => i.name.toLowerCase() === q || (i.sku ?? '').toLowerCase() === q || (i.barcode ?? '') === name)) return null
+  return { create: name, name: `New item "${name}"…` }
+}

@@ -42,6 +42,16 @@ export async function loadItems(): Promise<{ items: ItemRecord[]; units: z.infer
   return { items: rows(itemRecordSchema, list), units: parsed.units, taxes: parsed.taxes }
 }
 
+/** Items whose name, SKU or barcode holds the text (the store's mirrored items when the service cannot be reached). */
+export async function searchItems(text: string): Promise<ItemRecord[]> {
+  return rows(itemRecordSchema, await inventoryApi.resource('master/items').list({ search: text, per_page: 30 }))
+}
+
+/** One item's facts, for a line whose item the loaded list does not hold. */
+export async function loadItem(id: number): Promise<ItemRecord> {
+  return itemRecordSchema.parse(await inventoryApi.resource('master/items').get(id))
+}
+
 export async function loadSalesSettings(): Promise<SalesSettings> {
   return salesSettingsSchema.parse(await salesSettingsAnswer())
 }
