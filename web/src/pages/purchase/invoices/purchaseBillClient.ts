@@ -33,6 +33,8 @@ export const purchaseBillClient = {
   items: async (): Promise<unknown[]> => (await inventoryApi.resource<Row>('master/items').list({ per_page: 500 })).data,
   /** Items whose name, SKU or barcode holds the text, from the server: the form loads only the first 500. */
   searchItems: async (text: string): Promise<unknown[]> => (await inventoryApi.resource<Row>('master/items').list({ search: text, per_page: 30 })).data,
+  /** One item's record, for a line whose item the loaded list does not hold. */
+  item: async (id: number): Promise<unknown> => inventoryApi.resource<Row>('master/items').get(id),
   itemOptions: async (): Promise<{ units: UnitRecord[]; taxes: TaxRecord[] }> => {
     const parsed = itemOptionsSchema.safeParse(await itemOptionsAnswer())
     return parsed.success ? { units: parsed.data.units, taxes: parsed.data.taxes } : { units: [], taxes: [] }
