@@ -1,5 +1,11 @@
 // Which items the item field offers for typed text, and in which order.
 
+/**
+ * The server's list parameters for typed text. Names in ascending order put a name typed in full
+ * before the longer names it begins (#2 before #20 … #2999), so one page of 30 always holds it.
+ */
+export const ITEM_SEARCH = (text: string) => ({ search: text, per_page: 30, sort_by: 'name', sort_order: 'asc' }) as const
+
 export interface SearchableItem {
   name: string
   sku: string | null

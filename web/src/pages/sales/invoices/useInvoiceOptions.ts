@@ -51,21 +51,18 @@ export function useInvoiceOptions() {
     if (fresh.length > 0) items.value = [...items.value, ...fresh]
   }
 
-  // The form loads the first 500 items; typed text is looked up on the server as well. An answer
-  // overtaken by a later search is not waited for: true only for the answer to the latest text.
-  let searchRound = 0
+  // The form loads the first 500 items; typed text is looked up on the server as well.
+  /** True once the server (or the store) has answered the search and its items joined the list. */
   async function searchItems(text: string): Promise<boolean> {
     const wanted = text.trim()
-    const round = ++searchRound
     if (wanted.length < 2) return false
     try {
-      const found = await searchItemRecords(wanted)
-      adoptItems(found)
+      adoptItems(await searchItemRecords(wanted))
+      return true
     } catch {
       // The loaded list still answers; a failed search only finds nothing more.
       return false
     }
-    return round === searchRound
   }
 
   /** Fetches the facts of items the lines name but the list does not hold (a loaded or copied document). */

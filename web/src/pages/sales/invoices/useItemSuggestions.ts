@@ -9,9 +9,10 @@ export type ItemSuggestion = ItemOption | NewItemChoice
 export const isNewItemChoice = (s: unknown): s is NewItemChoice => typeof s === 'object' && s !== null && 'create' in s
 
 /**
- * What an item field offers for typed text: the loaded items at once, then those the server finds
- * as well. A new name is offered only once the server has answered that it holds no such item, so
- * that Enter on a far item's name typed quickly does not open the item form.
+ * What an item field offers for typed text: the loaded items and those the server finds, shown
+ * together once the server has answered (the list is set once per search, so that the field's first
+ * option is highlighted for Enter). A new name is offered only when the server holds no such item.
+ * An answer overtaken by later typing is dropped.
  */
 export function useItemSuggestions(inv: InvoiceFormState, offerNew: () => boolean) {
   const suggestions = ref<ItemSuggestion[]>([])
@@ -19,12 +20,10 @@ export function useItemSuggestions(inv: InvoiceFormState, offerNew: () => boolea
 
   async function search(query: string): Promise<void> {
     latest = query
-    const local = (): ItemOption[] => matchItems(inv.lookup.available.value, query)
-    suggestions.value = local()
-    const current = await inv.options.searchItems(query)
-    if (!current || latest !== query) return
-    const matches = local()
-    const fresh = offerNew() ? newItemChoice(inv.options.items.value, query) : null
+    const answered = await inv.options.searchItems(query)
+    if (latest !== query) return
+    const matches: ItemSuggestion[] = matchItems(inv.lookup.available.value, query)
+    const fresh = answered && offerNew() ? newItemChoice(inv.options.items.value, query) : null
     suggestions.value = fresh ? [...matches, fresh] : matches
   }
 
