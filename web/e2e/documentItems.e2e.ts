@@ -186,7 +186,7 @@ describe.skipIf(!serviceAvailable())(`document forms with ${CATALOGUE} items`, {
     expect(stored.bill_amount).toBe(Math.round(gross))
   })
 
-  it('the 4,999th item is found by its typed name on the purchase bill at its purchase price in its purchase unit', async () => {
+  it('the 4,999th item is found by its typed name on the purchase bill at its purchase price in its purchase unit; Enter in the rate goes on to the next line\'s item', async () => {
     const parties = (await api<Paged<Party>>('GET', 'master/parties?per_page=200')).data
     const vendor = parties.find((p) => p.is_vendor && p.is_active && p.state_code)!
     const far = await itemAt(4999)
@@ -209,8 +209,9 @@ describe.skipIf(!serviceAvailable())(`document forms with ${CATALOGUE} items`, {
     await page.locator('.p-select-overlay').getByRole('option', { name: new RegExp(`^${escape(far.name)} \\(`) }).click()
     await page.locator('.p-select-overlay').waitFor({ state: 'detached' })
     await expect.poll(async () => Number((await page.locator('#bill-entry-rate').inputValue()).replace(/,/g, '')), WAIT).toBe(rate)
-    await form.getByTestId('bill-entry-add').click()
+    await page.locator('#bill-entry-rate').press('Enter')
     await form.getByTestId('bill-line-0').waitFor()
+    await expect.poll(focusedId, WAIT).toBe('bill-entry-item')
     expect((await form.getByTestId('bill-line-0').locator('td').nth(8).innerText()).trim()).toBe(`${far.tax_rate}% ${far.is_tax_inclusive ? 'Incl.' : 'Excl.'}`)
 
     await form.getByTestId('bill-save').click()
