@@ -156,6 +156,12 @@ describe('report endpoints', () => {
       assert.equal(sum.slice(at, -1).reduce((s, [, p]) => s + p, 0), sum[sum.length - 1][1]);
       assert.equal(sum[sum.length - 1][1], Math.round(Number(inv.bill_amount) * 100));
       const pdf = (await api.get(`sales/invoices/${inv.id}/print-pdf`)).body as Buffer;
+      // Each template marks its GST copy, on the page and in the PDF; an unknown one is refused.
+      for (const [slug, copy] of [['original', 'Original for Recipient'], ['duplicate', 'Duplicate for Transporter'], ['triplicate', 'Triplicate for Supplier']]) {
+        assert.match((await api.get(`sales/invoices/${inv.id}/print?size=A5&slug=${slug}`)).body.data.html, new RegExp(copy));
+        assert.match(((await api.get(`sales/invoices/${inv.id}/print-pdf?slug=${slug}`)).body as Buffer).toString('latin1'), new RegExp(copy));
+      }
+      assert.equal((await api.get(`sales/invoices/${inv.id}/print?size=A4&slug=quadruplicate`)).status, 422);
       assert.match(pdf.toString('latin1'), new RegExp(`Grand Total\\s+${String(Number(inv.bill_amount).toLocaleString('en-IN', { minimumFractionDigits: 2 })).replace(/\./g, '\\.')}`));
     }
   });

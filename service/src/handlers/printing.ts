@@ -1,6 +1,7 @@
 import type { Db } from '../store/db.js';
 import type { JsonObject, Reply } from '../http/context.js';
 import { ok } from '../http/context.js';
+import { HttpError } from '../http/errors.js';
 import type { SettingsStore } from '../store/settings.js';
 import { findDoc } from '../store/docs.js';
 import { documentHtml } from '../render/html.js';
@@ -35,8 +36,23 @@ function partyOf(db: Db, tenantId: number, id: unknown, fallbackName: unknown): 
   return { party: { name: text(p?.name) || text(fallbackName) || 'Walk-in Customer', address: [text(p?.address), text(p?.city)], gstin: text(p?.gstin) || null, state, phone: text(p?.phone) || null }, state };
 }
 
+/** The print templates of a sales invoice: which of the GST copies the page is marked as. */
+export const SALE_TEMPLATES: Readonly<Record<string, string>> = {
+  original: 'Original for Recipient',
+  duplicate: 'Duplicate for Transporter',
+  triplicate: 'Triplicate for Supplier',
+};
+
+/** The copy line of a template slug (none: the original); an unknown slug is refused. */
+export function saleCopyOf(slug: string | null): string {
+  if (!slug) return SALE_TEMPLATES.original;
+  const copy = SALE_TEMPLATES[slug];
+  if (!copy) throw new HttpError(422, `Unknown print template "${slug}".`, { slug: [`Choose one of ${Object.keys(SALE_TEMPLATES).join(', ')}.`] });
+  return copy;
+}
+
 /** A sales invoice (or POS bill) or a purchase bill as its tax invoice model. */
-export function taxInvoiceModel(db: Db, settings: SettingsStore, tenantId: number, doc: JsonObject, kind: 'sale' | 'purchase'): TaxInvoiceModel {
+export function taxInvoiceModel(db: Db, settings: SettingsStore, tenantId: number, doc: JsonObject, kind: 'sale' | 'purchase', slug: string | null = null): TaxInvoiceModel {
   const home = homeStateOf(settings, tenantId);
   const us = companyParty(settings, tenantId);
   const number = text(doc.invoice_number) || `Draft ${text(doc.id)}`;
@@ -48,7 +64,7 @@ export function taxInvoiceModel(db: Db, settings: SettingsStore, tenantId: numbe
   }
   const { party, state } = partyOf(db, tenantId, doc.customer_id, doc.customer_name);
   if (!party.state && !doc.customer_id) party.state = home;
-  return { title: 'Tax Invoice', copy: 'Original for Recipient', supplier: us, recipient: party, numberLabel: 'Invoice No', number, date: text(doc.invoice_date), gst: gstDocument(doc, home, state || home) };
+  return { title: 'Tax Invoice', copy: saleCopyOf(slug), supplier: us, recipient: party, numberLabel: 'Invoice No', number, date: text(doc.invoice_date), gst: gstDocument(doc, home, state || home) };
 }
 
 export interface PrintContext {
@@ -58,15 +74,15 @@ export interface PrintContext {
 }
 
 /** `{ data: { html } }` for a print request: a tax invoice on a page, a receipt on a thermal roll. */
-export function printReply(c: PrintContext, doc: JsonObject, title: string, size: string | null, kind?: 'sale' | 'purchase'): Reply {
+export function printReply(c: PrintContext, doc: JsonObject, title: string, size: string | null, kind?: 'sale' | 'purchase', slug: string | null = null): Reply {
   const paper = size ?? 'A4';
   const home = homeStateOf(c.settings, c.tenantId);
-  if (kind && paper.toLowerCase() !== 'thermal') return ok({ html: taxInvoiceHtml(taxInvoiceModel(c.db, c.settings, c.tenantId, doc, kind), paper) });
+  if (kind && paper.toLowerCase() !== 'thermal') return ok({ html: taxInvoiceHtml(taxInvoiceModel(c.db, c.settings, c.tenantId, doc, kind, slug), paper) });
   return ok({ html: documentHtml(doc, companyName(c.settings, c.tenantId), title, paper, home) });
 }
 
-export function pdfReply(c: PrintContext, doc: JsonObject, kind: 'sale' | 'purchase'): Reply {
-  const model = taxInvoiceModel(c.db, c.settings, c.tenantId, doc, kind);
+export function pdfReply(c: PrintContext, doc: JsonObject, kind: 'sale' | 'purchase', slug: string | null = null): Reply {
+  const model = taxInvoiceModel(c.db, c.settings, c.tenantId, doc, kind, slug);
   const name = String(doc.invoice_number ?? doc.id).replace(/[^A-Za-z0-9-]+/g, '-');
   return { file: textPdf(model.supplier.name, taxInvoiceLines(model)), contentType: 'application/pdf', fileName: `${name}.pdf`, inline: true };
 }

@@ -69,8 +69,8 @@ export function registerSalesInvoices(router: Router, db: Db, settings: Settings
       return ok({ id: id(ctx), deleted: true });
     })
     .add('GET', `${R}/:n/copy-data`, (ctx) => ok(copyData(live(ctx))))
-    .add('GET', `${R}/:n/print`, (ctx) => printReply({ db, settings, tenantId: tenantOf(ctx) }, live(ctx), 'Tax Invoice', ctx.query.get('size'), 'sale'))
-    .add('GET', `${R}/:n/print-pdf`, (ctx) => pdfReply({ db, settings, tenantId: tenantOf(ctx) }, live(ctx), 'sale'))
+    .add('GET', `${R}/:n/print`, (ctx) => printReply({ db, settings, tenantId: tenantOf(ctx) }, live(ctx), 'Tax Invoice', ctx.query.get('size'), 'sale', ctx.query.get('slug')))
+    .add('GET', `${R}/:n/print-pdf`, (ctx) => pdfReply({ db, settings, tenantId: tenantOf(ctx) }, live(ctx), 'sale', ctx.query.get('slug')))
     .add('PATCH', `${R}/:n/dispatch`, (ctx) => ok(updateDoc(db, tenantOf(ctx), R, id(ctx), { dispatch: ctx.body })))
     .add('POST', `${R}/:n/dispatch`, (ctx) => ok(updateDoc(db, tenantOf(ctx), R, id(ctx), { dispatch: ctx.body })))
     .add('GET', 'sales/fulfillment-preference', (ctx) => {

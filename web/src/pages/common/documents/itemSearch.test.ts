@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { matchItems } from './itemSearch'
+import { matchItems, newItemChoice } from './itemSearch'
 
 // The list order as the server gives it: longer names first, as in a real catalogue sorted by id.
 const items = [
@@ -29,5 +29,24 @@ describe('matchItems', () => {
 
   it('keeps at most the limit, the exact match included', () => {
     expect(matchItems(items, 'Wheat Atta 250 ml #13', 1).map((i) => i.name)).toEqual(['Wheat Atta 250 ml #13'])
+  })
+})
+
+describe('newItemChoice', () => {
+  it.each([
+    { typed: 'Kesar Peda 500 g', expected: 'Kesar Peda 500 g' },
+    { typed: '  Kesar Peda  ', expected: 'Kesar Peda' },
+    // A longer or shorter name than an item's is still new.
+    { typed: 'Wheat Atta 250 ml #1', expected: 'Wheat Atta 250 ml #1' },
+    { typed: 'Wheat Atta 250 ml #1333', expected: 'Wheat Atta 250 ml #1333' },
+    // An item's own name in any case, its SKU or its barcode names that item.
+    { typed: 'wheat atta 250 ML #13', expected: null },
+    { typed: 'sku-130', expected: null },
+    { typed: '13', expected: null },
+    { typed: '   ', expected: null },
+  ])('"$typed"', ({ typed, expected }) => {
+    const choice = newItemChoice(items, typed)
+    expect(choice?.create ?? null).toBe(expected)
+    if (choice) expect(choice.name).toBe(`New item "${expected}"…`)
   })
 })

@@ -5,6 +5,7 @@ import { storedAnswer } from '@offline/storedAnswer'
 import { usePartyDrawer } from '@pages/master/parties/usePartyDrawer'
 import { isRecord } from '@shell/isRecord'
 import { itemOptionsSchema } from '@pages/common/documents/documentSchemas'
+import { ITEM_SEARCH } from '@pages/common/documents/itemSearch'
 import type { TaxRecord, UnitRecord } from '@pages/common/documents/documentSchemas'
 import { itemOptionsAnswer, paymentMethodsAnswer, salesSettingsAnswer } from '@pages/common/documents/keptAnswers'
 import type { PaymentMethod } from './purchaseBill'
@@ -32,7 +33,9 @@ export const purchaseBillClient = {
   // From the store's mirrored items when the service cannot be reached.
   items: async (): Promise<unknown[]> => (await inventoryApi.resource<Row>('master/items').list({ per_page: 500 })).data,
   /** Items whose name, SKU or barcode holds the text, from the server: the form loads only the first 500. */
-  searchItems: async (text: string): Promise<unknown[]> => (await inventoryApi.resource<Row>('master/items').list({ search: text, per_page: 30 })).data,
+  searchItems: async (text: string): Promise<unknown[]> => (await inventoryApi.resource<Row>('master/items').list(ITEM_SEARCH(text))).data,
+  /** One item's record, for a line whose item the loaded list does not hold. */
+  item: async (id: number): Promise<unknown> => inventoryApi.resource<Row>('master/items').get(id),
   itemOptions: async (): Promise<{ units: UnitRecord[]; taxes: TaxRecord[] }> => {
     const parsed = itemOptionsSchema.safeParse(await itemOptionsAnswer())
     return parsed.success ? { units: parsed.data.units, taxes: parsed.data.taxes } : { units: [], taxes: [] }
@@ -54,7 +57,7 @@ export const purchaseBillClient = {
   lookup: (code: string): Promise<Row> => inventoryApi.call<Row>('GET master/items/lookup', { params: { code } }),
   load: (id: number): Promise<Row> => purchaseApi.resource<Row>('purchase/invoices').get(id),
   copyData: (id: number): Promise<Row> => purchaseApi.call<Row>('GET purchase/invoices/{id}/copy-data', { ids: [id] }),
-  search: async (text: string): Promise<Row[]> => (await purchaseApi.resource<Row>('purchase/invoices').list({ search: text, per_page: 30 })).data,
+  search: async (text: string): Promise<Row[]> => (await purchaseApi.resource<Row>('purchase/invoices').list(ITEM_SEARCH(text))).data,
   create: (body: Record<string, unknown>, key: string): Promise<Row> => purchaseApi.resource<Row>('purchase/invoices').create(body, key),
   update: (id: number, body: Record<string, unknown>, key: string): Promise<Row> => purchaseApi.resource<Row>('purchase/invoices').update(id, body, key),
   /** A typed supplier name that matches nobody opens the party form with it; the saved party, or null. */

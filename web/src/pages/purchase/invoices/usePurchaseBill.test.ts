@@ -11,6 +11,7 @@ import { usePurchaseBill } from './usePurchaseBill'
 // Items the server holds beyond the 500 the form loads.
 const farItems = [
   { id: 701, name: 'Basmati Rice 25kg #701', barcode: '8900000000701', is_active: true, tax_id: 1, purchase_price: 1200, units: [{ unit_id: 1, name: 'PCS', conversion_rate: 1, is_base: true }] },
+  { id: 702, name: 'Ghee 1 L #702', barcode: '8900000000702', is_active: true, tax_id: 1, is_tax_inclusive: true, purchase_price: 590, units: [{ unit_id: 1, name: 'PCS', conversion_rate: 1, is_base: true }] },
 ]
 
 // A client whose create answers are scripted, to reach the 409 and 422 paths the demo service does not give on demand.
@@ -35,7 +36,16 @@ function scriptedClient(answers: Array<Row | ReturnType<typeof makeApiError>>) {
       if (!hit) throw makeApiError('No item', 404)
       return hit
     },
-    load: async () => ({}),
+    item: async (id) => {
+      const hit = farItems.find((i) => i.id === id)
+      if (!hit) throw makeApiError('No item', 404)
+      return hit
+    },
+    load: async () => ({
+      id: 12, invoice_number: 'BILL-12', vendor_id: 40, warehouse_id: 5, invoice_date: '2026-04-01', payment_method_id: 1,
+      // A line of a far item stored without its inclusive flag: the item's own record says it.
+      items: [{ item_id: 702, unit_id: 1, quantity: 1, unit_price: 590, conversion_rate: 1, tax_id: 1 }],
+    }),
     copyData: async () => ({}),
     search: async () => [],
     create: async (body, key) => {
@@ -159,5 +169,33 @@ describe('items beyond the loaded list', () => {
     expect(fresh.form.value.items.map((l) => l.item_id)).toEqual([701])
     scope.stop()
     setToastSink(null)
+  })
+})
+
+describe('items the loaded list does not hold', () => {
+  it("a stored bill fetches its lines' items, so their taxes are worked out by the items' own rules", async () => {
+    const { client } = scriptedClient([])
+    const scope = effectScope()
+    const bill = scope.run(() => usePurchaseBill(client))!
+    expect(await bill.open(12, null)).toBe(true)
+    expect(bill.items.value.has(702)).toBe(true)
+    // 590 including 18 %: 590 − 590 ÷ 1.18 = 90 of tax inside; the total stays 590.
+    expect(bill.form.value.items.map((l) => [l.item_id, l.tax_rate, l.tax_amount, l.is_tax_inclusive])).toEqual([[702, 18, 90, true]])
+    expect(bill.totals.value.netTotal).toBe(590)
+    scope.stop()
+  })
+
+  it('an item just made in the item form is chosen in the entry row without reading the list again', async () => {
+    const { client } = scriptedClient([])
+    let listReads = 0
+    const counted: PurchaseBillClient = { ...client, items: async () => (listReads++, client.items()) }
+    const scope = effectScope()
+    const bill = scope.run(() => usePurchaseBill(counted))!
+    await bill.open(null, null)
+    await bill.chooseSupplier(40)
+    bill.itemCreated({ id: 900, name: 'New Pen', is_active: true, tax_id: 1, purchase_price: 12, units: [{ unit_id: 1, name: 'PCS', conversion_rate: 1, is_base: true }] })
+    expect(bill.entry.value).toMatchObject({ item_id: 900, unit_price: 12, tax_rate: 18 })
+    expect(listReads).toBe(1)
+    scope.stop()
   })
 })

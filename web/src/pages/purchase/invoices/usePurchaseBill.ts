@@ -82,6 +82,15 @@ export function usePurchaseBill(client: PurchaseBillClient) {
     items.value = next
   }
 
+  /** Fetches the records of items that stored lines name but the loaded list does not hold. */
+  async function ensureItems(lines: unknown): Promise<void> {
+    const ids = Array.isArray(lines) ? lines.map((l: Row) => l.item_id).filter((id): id is number => typeof id === 'number') : []
+    const missing = [...new Set(ids)].filter((id) => !items.value.has(id))
+    if (missing.length === 0) return
+    const answers = await Promise.allSettled(missing.map((id) => client.item(id)))
+    adopt(answers.flatMap((a) => (a.status === 'fulfilled' ? [a.value] : [])))
+  }
+
   // The server is asked as the user types a name; an answer overtaken by a later one is dropped.
   let searchTimer: ReturnType<typeof setTimeout> | undefined
   let searchRound = 0
@@ -121,12 +130,13 @@ export function usePurchaseBill(client: PurchaseBillClient) {
     await chooseSupplier(Number(row.id))
   }
 
-  function chooseOrder(id: number | null): void {
+  async function chooseOrder(id: number | null): Promise<void> {
     const order = orders.value.find((o) => o.id === id)
     if (!order) {
       form.value.purchase_order_id = null
       return
     }
+    await ensureItems(order.items)
     form.value = fillFromOrder(form.value, order, items.value)
     for (const l of form.value.items) void fetchStock(l.item_id)
   }
@@ -134,6 +144,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
   async function copyFrom(id: number): Promise<void> {
     try {
       const copy = await client.copyData(id)
+      await ensureItems(copy.items)
       filling = true
       form.value = fillFromCopy(form.value, copy, items.value)
       if (form.value.vendor_id !== null) await chooseSupplier(form.value.vendor_id)
@@ -257,6 +268,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
       if (id !== null) {
         try {
           const stored = await client.load(id)
+          await ensureItems(stored.items)
           billNumber.value = typeof stored.invoice_number === 'string' ? stored.invoice_number : null
           form.value = billFromStored(stored, items.value)
           tdsOpen.value = hasTdsOrTcs(form.value)
@@ -327,10 +339,14 @@ export function usePurchaseBill(client: PurchaseBillClient) {
     }
   }
 
-  /** The item form saved a new item: the list is read again and the item is chosen in the entry row. */
-  async function itemCreated(id: number): Promise<void> {
-    await loadItems()
-    chooseEntryItem(id)
+  /**
+   * The item form saved a new item: it joins the list and is chosen in the entry row. The list is not
+   * read again: a catalogue beyond 500 items would not bring the new one, and the items found by
+   * search for the lines already entered would be dropped.
+   */
+  function itemCreated(item: Row): void {
+    adopt([item])
+    if (typeof item.id === 'number') chooseEntryItem(item.id)
   }
 
   return {

@@ -2,6 +2,7 @@
 import { z } from 'zod'
 import { adminApi, inventoryApi, masterApi, salesApi } from '@api/moduleClients'
 import { asPaginator } from '@api/resourceClient'
+import { ITEM_SEARCH } from '@pages/common/documents/itemSearch'
 import { storedAnswer } from '@offline/storedAnswer'
 import {
   itemOptionsSchema, itemRecordSchema, partyContextSchema, paymentMethodSchema, stockFactsSchema, stockLevelRowsSchema, stockLevelsSchema,
@@ -40,6 +41,16 @@ export async function loadItems(): Promise<{ items: ItemRecord[]; units: z.infer
   ])
   const parsed = itemOptionsSchema.parse(options)
   return { items: rows(itemRecordSchema, list), units: parsed.units, taxes: parsed.taxes }
+}
+
+/** Items whose name, SKU or barcode holds the text (the store's mirrored items when the service cannot be reached). */
+export async function searchItems(text: string): Promise<ItemRecord[]> {
+  return rows(itemRecordSchema, await inventoryApi.resource('master/items').list(ITEM_SEARCH(text)))
+}
+
+/** One item's facts, for a line whose item the loaded list does not hold. */
+export async function loadItem(id: number): Promise<ItemRecord> {
+  return itemRecordSchema.parse(await inventoryApi.resource('master/items').get(id))
 }
 
 export async function loadSalesSettings(): Promise<SalesSettings> {

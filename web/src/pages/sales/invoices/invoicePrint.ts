@@ -4,3 +4,10 @@ export const PRINT_SIZES: Array<{ value: string; label: string }> = [
   { value: 'A5', label: 'A5' },
   { value: 'Thermal', label: 'Thermal roll' },
 ]
+
+// Templates an invoice prints with (the server's slug): which GST copy the page is marked as.
+export const PRINT_TEMPLATES: Array<{ value: string; label: string }> = [
+  { value: 'original', label: 'Original for Recipient' },
+  { value: 'duplicate', label: 'Duplicate for Transporter' },
+  { value: 'triplicate', label: 'Triplicate for Supplier' },
+]

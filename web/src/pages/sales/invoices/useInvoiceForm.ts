@@ -11,13 +11,14 @@ import type { ItemOption } from '@pages/common/documents/itemOptions'
 import { quantityError, rateError } from '@pages/common/documents/lineLimits'
 import { lineAmount, mrpSavings, netTotal } from '@pages/common/documents/lineTotals'
 import { taxStatement } from '@pages/common/documents/taxStatement'
+import { itemRecordSchema } from '@pages/common/documents/documentSchemas'
 import type { PartyContext, StockFacts } from '@pages/common/documents/documentSchemas'
 import {
   applySalesOrder, finalizeBody, formFromCopy, formFromInvoice, invoiceBody, newInvoiceForm,
 } from './invoiceForm'
 import type { InvoiceForm, InvoiceLine } from './invoiceForm'
 import {
-  createDraft, createInvoice, finalizeInvoice, loadCopyData, loadFulfilment, loadInvoice, loadOpenOrders, loadParty, updateInvoice,
+  createDraft, createInvoice, finalizeInvoice, loadCopyData, loadFulfilment, loadInvoice, loadItem, loadOpenOrders, loadParty, updateInvoice,
 } from './invoiceApi'
 import {
   creditGuard, defaultPaymentMethod, invoiceDateRange, invoiceTotals, isCreditMethod, lineInUnit, repricedLine, requestedByItem,
@@ -262,6 +263,9 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     markChanged()
   }
 
+  /** The line whose item is being changed in the item dialog, or null. */
+  const changingLine = ref<number | null>(null)
+
   function changeLineItem(index: number, itemId: number): void {
     const item = itemById.value.get(itemId)
     const line = form.value.items[index]
@@ -283,6 +287,30 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
 
   const lineAmountOf = (l: InvoiceLine) => lineAmount(l.quantity, l.unit_price)
 
+  // ------------------------------------------------------------ a new item typed into the item field
+
+  /** The name the item form drawer opens with, or null while it is closed. */
+  const newItemName = ref<string | null>(null)
+
+  function openNewItem(name: string): void {
+    newItemName.value = name
+  }
+
+  /** The item form saved the typed item: it joins the list and the warehouse's items, and the entry row takes it. */
+  async function itemCreated(record: Record<string, unknown>): Promise<void> {
+    newItemName.value = null
+    const parsed = itemRecordSchema.safeParse(record)
+    let item: ItemOption | undefined
+    try {
+      item = options.adoptItem(parsed.success ? parsed.data : await loadItem(Number(record.id)))
+    } catch (e) {
+      toast('error', 'Load Failed', failureMessage(e, 'The new item could not be read back'), 5000)
+      return
+    }
+    lookup.joinWarehouse(item.id)
+    chooseEntryItem(item)
+  }
+
   /** Keyboard entry goes on at the item field once the customer is chosen. */
   function focusItemEntry(): void {
     void nextTick(() => document.getElementById(ITEM_FIELD_ID)?.focus())
@@ -294,7 +322,9 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     form.value = withPaymentMethod(form.value, id === null ? undefined : options.methodById.value.get(id))
   }
 
-  function chooseOrder(orderId: number | null): void {
+  const lineItemIds = (lines: readonly InvoiceLine[]): number[] => lines.flatMap((l) => (l.item_id === null ? [] : [l.item_id]))
+
+  async function chooseOrder(orderId: number | null): Promise<void> {
     const order = openOrders.value.find((o) => o.id === orderId)
     if (!order) {
       salesOrderId.value = null
@@ -303,10 +333,15 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     form.value = applySalesOrder(form.value, order)
     salesOrderId.value = order.id
     recomputeTaxes()
-    void lookup.refreshAll(form.value.items.flatMap((l) => (l.item_id === null ? [] : [l.item_id])))
+    void lookup.refreshAll(lineItemIds(form.value.items))
+    // Items beyond the loaded list: their tax and MRP come with their own records.
+    await options.ensureItems(lineItemIds(form.value.items)).catch(() => undefined)
+    recomputeTaxes()
   }
 
   async function fillFrom(next: InvoiceForm): Promise<void> {
+    // Lines may name items the loaded list does not hold; their facts are fetched before the taxes are worked out.
+    await options.ensureItems(lineItemIds(next.items)).catch(() => undefined)
     filling = true
     try {
       form.value = next
@@ -528,6 +563,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     entryEnabled, customerStateMissing, canDiscount, dateRange, lookup, options,
     start, chooseCustomer, setWalkInDetails, chooseEntryItem, changeEntryUnit, addEntry, addItemAtOnce, removeLine,
     changeLineItem, changeLineUnit, changeLine, lineAmountOf, focusItemEntry, choosePaymentMethod, chooseOrder, copyFromInvoice,
+    newItemName, openNewItem, itemCreated, changingLine,
     saveInvoice, saveDraft, updateActive, finalize, primaryAction, zeroValueQuestion, confirmZeroValue, discard, leaveForList, itemOf,
   }
 }

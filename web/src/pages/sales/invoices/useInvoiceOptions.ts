@@ -4,7 +4,7 @@ import { buildItemOption } from '@pages/common/documents/itemOptions'
 import type { ItemOption } from '@pages/common/documents/itemOptions'
 import { partyOptionSchema } from '@pages/common/documents/documentSchemas'
 import type { ItemRecord, PaymentMethod, TaxRecord, UnitRecord } from '@pages/common/documents/documentSchemas'
-import { loadAllowNegativeStock, loadInvoiceOptions, loadItems, loadPaymentMethods, loadSalesSettings } from './invoiceApi'
+import { loadAllowNegativeStock, loadInvoiceOptions, loadItem, loadItems, loadPaymentMethods, loadSalesSettings, searchItems as searchItemRecords } from './invoiceApi'
 import type { InvoiceOptions, SalesSettings } from './invoiceSchemas'
 
 const SALES_ITEM_RULES = { leadingUnit: 'sales', taxes: 'own-first' } as const
@@ -42,6 +42,35 @@ export function useInvoiceOptions() {
     const option = buildItemOption(record, units.value, taxes.value, SALES_ITEM_RULES)
     if (!itemById.value.has(option.id)) items.value = [...items.value, option]
     return option
+  }
+
+  /** Items found on the server (or in the store) join the list, so that they are chosen like the loaded ones. */
+  function adoptItems(records: readonly ItemRecord[]): void {
+    const known = itemById.value
+    const fresh = records.filter((r) => !known.has(r.id)).map((r) => buildItemOption(r, units.value, taxes.value, SALES_ITEM_RULES))
+    if (fresh.length > 0) items.value = [...items.value, ...fresh]
+  }
+
+  // The form loads the first 500 items; typed text is looked up on the server as well.
+  /** True once the server (or the store) has answered the search and its items joined the list. */
+  async function searchItems(text: string): Promise<boolean> {
+    const wanted = text.trim()
+    if (wanted.length < 2) return false
+    try {
+      adoptItems(await searchItemRecords(wanted))
+      return true
+    } catch {
+      // The loaded list still answers; a failed search only finds nothing more.
+      return false
+    }
+  }
+
+  /** Fetches the facts of items the lines name but the list does not hold (a loaded or copied document). */
+  async function ensureItems(ids: Iterable<number>): Promise<void> {
+    const missing = [...new Set(ids)].filter((id) => !itemById.value.has(id))
+    if (missing.length === 0) return
+    const answers = await Promise.allSettled(missing.map((id) => loadItem(id)))
+    adoptItems(answers.flatMap((a) => (a.status === 'fulfilled' ? [a.value] : [])))
   }
 
   /** A customer just made in the party form joins the list; answers its id, or null for a record that is not a customer. */
@@ -85,7 +114,7 @@ export function useInvoiceOptions() {
     paymentMethods, options, items, itemById, methodById, firstWarehouseId, salesSettings, allowNegativeStock, loading, error,
     taxEnabled: computed(() => business.taxEnabled),
     businessStateCode: computed(() => business.stateCode),
-    load, reloadItems, adoptItem, adoptCustomer,
+    load, reloadItems, adoptItem, adoptItems, searchItems, ensureItems, adoptCustomer,
   }
 }
 
