@@ -359,7 +359,8 @@ async function browserRuns(): Promise<void> {
 
     if (!['add', 'quantity', 'discount'].some((step) => STEPS.has(step))) return
     // 200 lines: each sku typed and Enter (an exact sku adds the item; one out of stock is passed over).
-    for (let sku = 101; Number(await page.getByTestId('pos-cart').getAttribute('data-lines')) < CART_LINES; sku += 1) {
+    // A small catalogue may not hold 200 sellable skus from 101 on: the cart then takes what there is.
+    for (let sku = 101; sku <= ITEMS && Number(await page.getByTestId('pos-cart').getAttribute('data-lines')) < CART_LINES; sku += 1) {
       await search.fill(`SKU-${String(sku).padStart(5, '0')}`)
       await search.press('Enter')
     }
