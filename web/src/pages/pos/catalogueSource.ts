@@ -13,6 +13,8 @@ import { slimRecord } from './catalogueRows'
 export const ITEMS_RESOURCE = 'master/items'
 /** Rows per read of the kept copy: the first read is what the first cards wait for. */
 const READ_PAGE = 1000
+/** Rows per request of a browser's own catch-up: the service's largest page, half the round trips of a first fill. */
+const PULL_PAGE = 1000
 
 export interface CatalogueCache {
   /** The kept item records, by id, a page at a time. */
@@ -116,14 +118,15 @@ export function browserCatalogue(tenantId: number | null): CatalogueCache {
     async catchUp(onChanged, onDeleted) {
       let at = await cursor(ITEMS_CURSOR)
       // The next page is asked for while this one is kept, as the background sync does.
-      let page = fetchResourcePage(ITEMS_RESOURCE, resourcePageParams(at, null))
+      const params = (c: Cursor) => ({ ...resourcePageParams(c, null), per_page: PULL_PAGE })
+      let page = fetchResourcePage(ITEMS_RESOURCE, params(at))
       for (;;) {
         const rows = await page
         if (rows.length === 0) break
         const after = nextCursor(at, rows[rows.length - 1])
-        const full = rows.length >= SYNC_PAGE_SIZE
+        const full = rows.length >= PULL_PAGE
         if (full) {
-          page = fetchResourcePage(ITEMS_RESOURCE, resourcePageParams(after, null))
+          page = fetchResourcePage(ITEMS_RESOURCE, params(after))
           page.catch(() => undefined)
         }
         await keep(ITEMS_CURSOR, after, rows, [])

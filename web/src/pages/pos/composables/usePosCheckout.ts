@@ -314,7 +314,7 @@ export function usePosCheckout(client: PosClient = posClient) {
   }
 
   /** Options, then the catalogue: the page shows with the first cards, the rest of the items keep coming. */
-  async function loadCatalogue(): Promise<PosOptions> {
+  async function loadCatalogue(plain: boolean): Promise<PosOptions> {
     const { options: opts, withItems } = await loadPosOptions(client)
     options.value = opts
     customer.customers.value = opts.customers
@@ -326,6 +326,8 @@ export function usePosCheckout(client: PosClient = posClient) {
     const { firstCards, complete } = catalogue.loadFrom(catalogueCache(), opts.primary_price_category?.id ?? null, catchUp)
     await firstCards
     loading.value = false
+    // Asked for after the first page of items, so that the larger stock answer does not queue before it.
+    if (plain && warehouseId.value === null) firstWarehouse()
     await complete
     const full = { ...opts, items: [...catalogue.index.value.items] }
     options.value = full
@@ -344,13 +346,9 @@ export function usePosCheckout(client: PosClient = posClient) {
     const kept = loadKeptSale(owner())
     const restoring = (kept.status === 'ok' && keptFitsAddress(kept.sale, holdEdit, editId, draftId)) || holdEdit !== null
       || (Number.isInteger(editId) && editId > 0) || (Number.isInteger(draftId) && draftId > 0)
-    // A plain opening picks its warehouse at once, so that the stock loads beside the catalogue.
-    const plainStart = watch(options, (opts) => {
-      if (opts && !restoring && warehouseId.value === null) firstWarehouse()
-    })
     try {
       // Restoring a sale needs every item it names: it waits for the whole catalogue.
-      const opts = await loadCatalogue()
+      const opts = await loadCatalogue(!restoring)
       if (kept.status === 'damaged') forgetKeptSale()
       // Not forgotten here: it is the sale in progress until the cart empties.
       if (kept.status === 'ok' && keptFitsAddress(kept.sale, holdEdit, editId, draftId)) restoreKept(kept.sale, kept.lines)
@@ -364,7 +362,6 @@ export function usePosCheckout(client: PosClient = posClient) {
     } catch (error) {
       loadError.value = errorText(error, 'Failed to load POS data')
     } finally {
-      plainStart()
       loading.value = false
       settling = false
     }
