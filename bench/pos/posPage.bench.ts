@@ -1,5 +1,8 @@
 // The POS page with a large catalogue, in Chromium through Playwright: keystroke-to-painted-frame in
-// the product search, cart changes with 200 lines, and page-ready with and without the cached options.
+// the product search, cart changes with 200 lines, and page-ready: cold (nothing kept on the device) and
+// warm (the catalogue kept in the browser's IndexedDB or the desktop store), each beside the full-options
+// start (the options answer carrying every item, forced by asking without the lean parameter), with the
+// page's heap peak and, in the desktop stand-in, merova-bridge's memory peak (VmHWM).
 // Run from web/:  MEROVA_BRIDGE=/path/to/merova-bridge dbus-run-session -- npm run bench:pos
 // Scale with POS_BENCH_ITEMS (default 65000); POS_BENCH_DESKTOP=0 leaves out the desktop page-ready runs,
 // POS_BENCH_BROWSER=0 the browser-mode runs;
@@ -7,10 +10,11 @@
 // web build with the e2e hooks); POS_BENCH_PROFILE=1 writes a CPU profile per timed step into e2e/.tmp;
 // POS_BENCH_STEPS=baseline,search,add,quantity,discount times only the steps named (the browser's page-ready runs too).
 // Not part of any test run.
-import { mkdirSync, writeFileSync } from 'node:fs'
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs'
+import { loadavg } from 'node:os'
 import { join } from 'node:path'
 import { afterAll, beforeAll, it } from 'vitest'
-import type { CDPSession, Locator, Page, Request } from 'playwright-core'
+import type { BrowserContext, CDPSession, Locator, Page, Request } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
 import { launchBrowser } from '@e2e/harness/browser'
 import type { BrowserSession } from '@e2e/harness/browser'
@@ -146,9 +150,21 @@ function stats(values: number[]): string {
   return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms (n=${sorted.length})`
 }
 
-function report(what: string, t: Timings): void {
+const quantile = (values: number[], q: number): number => {
+  const sorted = [...values].sort((a, b) => a - b)
+  return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)]
+}
+
+// The baseline step's timings, for the ratios of the POS steps to it.
+const baseline: { keystroke?: Timings; click?: Timings } = {}
+
+function report(what: string, t: Timings, against?: Timings): void {
   console.log(`[bench] ${what} → painted frame, work: ${stats(t.work)}`)
   console.log(`[bench] ${what} → painted frame, wall: ${stats(t.wall)}`)
+  if (against && against.work.length > 0 && t.work.length > 0) {
+    const r = (q: number) => (quantile(t.work, q) / quantile(against.work, q)).toFixed(2)
+    console.log(`[bench] ${what}, work as a ratio to the baseline step: median ${r(0.5)}×, p95 ${r(0.95)}×`)
+  }
 }
 
 /** Waits until the page has had no request in flight for half a second (the warehouse stock after the grid shows). */
@@ -171,18 +187,99 @@ function trackRequests(page: Page): ReadonlySet<Request> {
   return open
 }
 
-/** Navigation to the grid's first card, by the page's own clock (from navigation start), and when the options answer ended. */
-async function pageReady(page: Page, open: ReadonlySet<Request>, before?: () => Promise<void>): Promise<string> {
-  await page.goto(`${origin}/pos`)
-  await before?.()
-  await page.waitForFunction(() => document.querySelector('[data-testid="pos-card"]') !== null, null, { timeout: 300_000, polling: 'raf' })
-  const { ready, options } = await page.evaluate(() => {
-    const answer = performance.getEntriesByType('resource').find((e) => e.name.includes('pos-invoices/options'))
-    return { ready: performance.now(), options: answer && answer.responseEnd > 0 ? answer.responseEnd : null }
+type Start = 'kept' | 'full options'
+
+/** The full-options start: the options request loses its lean parameter, so the answer carries every item. */
+async function forceFullOptions(context: BrowserContext): Promise<void> {
+  await context.route('**/api/sales/pos-invoices/options*', (route) => {
+    const url = new URL(route.request().url())
+    url.searchParams.delete('without_items')
+    return route.continue({ url: url.toString() })
   })
-  // The next navigation must not queue behind this page's own requests.
-  await networkQuiet(page, open)
-  return options === null ? `${ready.toFixed(0)}` : `${ready.toFixed(0)} (answer in at ${options.toFixed(0)})`
+}
+
+/** The page's JS heap, sampled every 50 ms while `during` runs; the peak in MiB. */
+async function heapPeak<T>(cdp: CDPSession, during: () => Promise<T>): Promise<{ value: T; peakMiB: number }> {
+  let peak = 0
+  let on = true
+  const sampler = (async () => {
+    while (on) {
+      try {
+        const { usedSize } = await cdp.send('Runtime.getHeapUsage')
+        peak = Math.max(peak, usedSize)
+      } catch {
+        // between documents
+      }
+      await new Promise((r) => setTimeout(r, 50))
+    }
+  })()
+  try {
+    return { value: await during(), peakMiB: peak / 2 ** 20 }
+  } finally {
+    on = false
+    await sampler
+  }
+}
+
+interface Ready {
+  /** Navigation start to the first card, by the page's clock. */
+  ready: number
+  /** Navigation start to the whole catalogue indexed. */
+  complete: number
+  heapMiB: number
+}
+
+function readyText(r: Ready): string {
+  return `${r.ready.toFixed(0)} ms (whole catalogue at ${r.complete.toFixed(0)} ms, heap peak ${r.heapMiB.toFixed(0)} MiB)`
+}
+
+/** Navigation to the grid's first card and to the whole catalogue, by the page's own clock (from navigation start). */
+async function pageReady(page: Page, cdp: CDPSession, open: ReadonlySet<Request>, before?: () => Promise<void>): Promise<Ready> {
+  const { value, peakMiB } = await heapPeak(cdp, async () => {
+    await page.goto(`${origin}/pos`)
+    await before?.()
+    await page.waitForFunction(() => document.querySelector('[data-testid="pos-card"]') !== null, null, { timeout: 300_000, polling: 'raf' })
+    const ready = await page.evaluate(() => performance.now())
+    await page.waitForFunction(() => document.querySelector('[data-testid="pos-products"]')?.getAttribute('aria-busy') === 'false', null, {
+      timeout: 300_000,
+      polling: 'raf',
+    })
+    const complete = await page.evaluate(() => performance.now())
+    // The next navigation must not queue behind this page's own requests.
+    await networkQuiet(page, open)
+    return { ready, complete }
+  })
+  return { ...value, heapMiB: peakMiB }
+}
+
+/** Peak and current resident memory of the merova-bridge process under the wrapper started as `rootPid`. */
+function bridgeMemory(rootPid: number): string {
+  const children = new Map<number, number[]>()
+  let bridgePid: number | null = null
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
+      children.set(ppid, [...(children.get(ppid) ?? []), Number(entry)])
+    } catch {
+      // gone
+    }
+  }
+  const queue = [rootPid]
+  while (queue.length > 0 && bridgePid === null) {
+    const pid = queue.shift()!
+    try {
+      if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'merova-bridge') bridgePid = pid
+    } catch {
+      // gone
+    }
+    queue.push(...(children.get(pid) ?? []))
+  }
+  if (bridgePid === null) return 'merova-bridge process not found'
+  const status = readFileSync(`/proc/${bridgePid}/status`, 'utf8')
+  const kib = (name: string) => Number(new RegExp(`${name}:\\s+(\\d+)`).exec(status)?.[1] ?? Number.NaN)
+  return `peak ${(kib('VmHWM') / 1024).toFixed(0)} MiB, now ${(kib('VmRSS') / 1024).toFixed(0)} MiB`
 }
 
 /** What a cashier types: words of item names and skus, letter by letter, cleared between words. */
@@ -210,9 +307,40 @@ async function typeWords(page: Page, field: Locator): Promise<void> {
 }
 
 it('POS page with a large catalogue', async () => {
-  if (process.env.POS_BENCH_BROWSER !== '0') await browserRuns()
-  if (process.env.POS_BENCH_DESKTOP !== '0') await desktopRuns()
+  console.log(`[bench] ${ITEMS} items; load average at start ${loadavg().map((l) => l.toFixed(2)).join(' ')}`)
+  if (process.env.POS_BENCH_BROWSER !== '0') {
+    await browserReady('full options')
+    await browserRuns()
+  }
+  if (process.env.POS_BENCH_DESKTOP !== '0') {
+    await desktopRuns('kept')
+    await desktopRuns('full options')
+  }
+  console.log(`[bench] load average at end ${loadavg().map((l) => l.toFixed(2)).join(' ')}`)
 })
+
+/** Cold then warm page-ready in a fresh browser profile. */
+async function readyTwice(page: Page, cdp: CDPSession, open: ReadonlySet<Request>, what: string): Promise<void> {
+  const cold = await pageReady(page, cdp, open)
+  const warm = await pageReady(page, cdp, open)
+  console.log(`[bench] page ready (${what}), cold: ${readyText(cold)}`)
+  console.log(`[bench] page ready (${what}), warm: ${readyText(warm)}`)
+}
+
+async function browserReady(start: Start): Promise<void> {
+  const browser: BrowserSession = await launchBrowser()
+  try {
+    if (start === 'full options') await forceFullOptions(browser.context)
+    const page = await browser.context.newPage()
+    const cdp = await browser.context.newCDPSession(page)
+    const open = trackRequests(page)
+    await page.setViewportSize({ width: 1366, height: 768 })
+    await signIn(page, origin)
+    await readyTwice(page, cdp, open, `browser, ${start}`)
+  } finally {
+    await browser.close()
+  }
+}
 
 async function browserRuns(): Promise<void> {
   const browser: BrowserSession = await launchBrowser()
@@ -223,17 +351,16 @@ async function browserRuns(): Promise<void> {
     await page.setViewportSize({ width: 1366, height: 768 })
     await signIn(page, origin)
     if (STEPS.has('baseline')) await baselineRuns(browser)
-    const ready: string[] = []
-    for (let i = 0; i < 2; i += 1) ready.push(await pageReady(page, open))
-    console.log(`[bench] page ready (browser, options from the server): ${ready.join(' / ')} ms`)
+    await readyTwice(page, cdp, open, 'browser, kept')
 
     const search = page.getByTestId('pos-search')
     await search.click()
-    if (STEPS.has('search')) report('search keystroke', await probed(page, 'search', () => typeWords(page, search), cdp))
+    if (STEPS.has('search')) report('search keystroke', await probed(page, 'search', () => typeWords(page, search), cdp), baseline.keystroke)
 
     if (!['add', 'quantity', 'discount'].some((step) => STEPS.has(step))) return
     // 200 lines: each sku typed and Enter (an exact sku adds the item; one out of stock is passed over).
-    for (let sku = 101; Number(await page.getByTestId('pos-cart').getAttribute('data-lines')) < CART_LINES; sku += 1) {
+    // A small catalogue may not hold 200 sellable skus from 101 on: the cart then takes what there is.
+    for (let sku = 101; sku <= ITEMS && Number(await page.getByTestId('pos-cart').getAttribute('data-lines')) < CART_LINES; sku += 1) {
       await search.fill(`SKU-${String(sku).padStart(5, '0')}`)
       await search.press('Enter')
     }
@@ -248,7 +375,7 @@ async function browserRuns(): Promise<void> {
           await page.waitForTimeout(30)
         }
       }, cdp)
-      report(`add item (${CART_LINES}+ lines, click)`, adds)
+      report(`add item (${CART_LINES}+ lines, click)`, adds, baseline.click)
     }
 
     if (STEPS.has('quantity')) {
@@ -298,6 +425,7 @@ async function baselineRuns(browser: BrowserSession): Promise<void> {
     await page.setContent('<input aria-label="bare" style="width: 20rem"> <button type="button">bare</button>')
     const keys = await probed(page, 'baseline-keystroke', () => typeWords(page, page.getByLabel('bare')), cdp)
     report('baseline: keystroke in a bare text field', keys)
+    baseline.keystroke = keys
     const button = page.getByRole('button', { name: 'bare' })
     const clicks = await probed(page, 'baseline-click', async () => {
       for (let i = 0; i < KEYSTROKES; i += 1) {
@@ -306,42 +434,47 @@ async function baselineRuns(browser: BrowserSession): Promise<void> {
       }
     }, cdp)
     report('baseline: click on a bare button', clicks)
+    baseline.click = clicks
   } finally {
     await page.close()
   }
 }
 
-async function desktopRuns(): Promise<void> {
+async function desktopRuns(start: Start): Promise<void> {
   if (!bridgeAvailable()) {
-    console.log('[bench] merova-bridge not found: page ready from the cached options not measured')
+    console.log('[bench] merova-bridge not found: the desktop page-ready runs are left out')
     return
   }
-  const session = await openDesktopSession(origin)
+  const session = await openDesktopSession(origin, {
+    prepare: async (page) => {
+      if (start === 'full options') await forceFullOptions(page.context())
+    },
+  })
   try {
     const page = session.page
+    const cdp = await page.context().newCDPSession(page)
     const open = trackRequests(page)
     await page.setViewportSize({ width: 1366, height: 768 })
     await page.waitForFunction(() => window.__merovaOutboxHook?.outbox.active === true, null, { timeout: 60_000 })
-    const online: string[] = []
-    for (let i = 0; i < 2; i += 1) {
-      online.push(await pageReady(page, open))
-      // The copy for the store is written in the background; the offline start needs it there.
-      await waitForCachedOptions(session.bridge, page)
-    }
-    console.log(`[bench] page ready (desktop, options from the server, written to the store): ${online.join(' / ')} ms`)
-    // Offline: the service drops every API connection; the page starts from the options kept in the local store.
+    console.log(`[bench] merova-bridge after sign-in (desktop, ${start}): ${bridgeMemory(session.bridge.pid)}`)
+    const cold = await pageReady(page, cdp, open)
+    // The copy for the store is written in the background; the next start needs it there.
+    await waitForCachedOptions(session.bridge, page)
+    const warm = await pageReady(page, cdp, open)
+    await waitForCachedOptions(session.bridge, page)
+    console.log(`[bench] page ready (desktop, ${start}), cold: ${readyText(cold)}`)
+    console.log(`[bench] page ready (desktop, ${start}), warm: ${readyText(warm)}`)
+    // Offline: the service drops every API connection; the page starts from what the local store keeps.
     await fetch(`${origin}/__test__/down`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ mode: 'drop' }) })
-    const cached: string[] = []
     try {
-      for (let i = 0; i < 2; i += 1) {
-        cached.push(await pageReady(page, open, () => page.evaluate(() => window.dispatchEvent(new Event('offline')))))
-      }
-      console.log(`[bench] page ready (desktop, offline, options from the store): ${cached.join(' / ')} ms`)
+      const offline = await pageReady(page, cdp, open, () => page.evaluate(() => window.dispatchEvent(new Event('offline'))))
+      console.log(`[bench] page ready (desktop, ${start}), offline from the store: ${readyText(offline)}`)
     } catch (error) {
       console.log(`[bench] page ready from the store not reached: ${String(error).split('\n')[0]}`)
     } finally {
       await fetch(`${origin}/__test__/up`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{}' })
     }
+    console.log(`[bench] merova-bridge (desktop, ${start}): ${bridgeMemory(session.bridge.pid)}`)
   } finally {
     await session.close()
   }

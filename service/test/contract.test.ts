@@ -119,6 +119,16 @@ describe('REST contract', () => {
     assert.ok(synced.find((p: { id: number; deleted_at: string | null }) => p.id === party.id)?.deleted_at);
   });
 
+  it('leaves the catalogue out of the POS options only when asked, and nothing else', async () => {
+    const full = (await api.get('sales/pos-invoices/options')).body.data;
+    const lean = (await api.get('sales/pos-invoices/options?without_items=1')).body.data;
+    assert.ok(full.items.length > 0);
+    assert.equal('items' in lean, false);
+    const { items, ...rest } = full;
+    assert.ok(Array.isArray(items));
+    assert.deepEqual(lean, rest);
+  });
+
   it('applies a POS sale sent concurrently under one Idempotency-Key exactly once', async () => {
     const options = (await api.get('sales/pos-invoices/options')).body.data;
     const item = options.items.find((i: { current_stock: number }) => i.current_stock >= 5);

@@ -114,4 +114,51 @@ describe.skipIf(reason !== null)('POS checkout in the desktop app', () => {
     const onServer = (list.data as Array<{ invoice_number: string; bill_amount: number }>).filter((i) => i.invoice_number === number)
     expect(onServer.map((i) => i.bill_amount)).toEqual([slip.grandTotal])
   })
+
+  it('opens from the kept items and shows what changed on the server since the last opening', { timeout: 240_000 }, async () => {
+    const tag = Date.now().toString(36)
+    const seeded = ((await api('master/items?per_page=1')).data as Array<Record<string, unknown>>)[0]
+    const shape = Object.fromEntries(Object.entries(seeded).filter(([k]) => !['id', 'sku', 'barcode', 'created_at', 'updated_at', 'deleted_at'].includes(k)))
+    const create = (letter: string) =>
+      apiAs<{ id: number }>(page, origin, 'POST', 'master/items', { ...shape, name: `Kept ${tag} ${letter}`, sku: `KEPT-${tag}-${letter}` })
+    const a = await create('A')
+    const b = await create('B')
+
+    const search = page.getByTestId('pos-search')
+    const opening = async () => {
+      await page.goto(`${origin}/pos`)
+      await page.getByTestId('pos-card').first().waitFor()
+      await expect.poll(() => page.getByTestId('pos-products').getAttribute('aria-busy'), { timeout: 180_000 }).toBe('false')
+    }
+    const shown = async () => {
+      await search.fill(`kept ${tag}`)
+      await expect.poll(() => page.getByTestId('pos-card').count()).toBeGreaterThan(0)
+      return (await page.getByTestId('pos-card').locator('.pos-card-name').allInnerTexts()).sort()
+    }
+
+    await opening()
+    expect(await shown()).toEqual([`Kept ${tag} A`, `Kept ${tag} B`])
+
+    // Changed on the server while the POS is closed: one renamed, one deleted, one new.
+    await page.goto(`${origin}/`)
+    await apiAs(page, origin, 'PUT', `master/items/${a.id}`, { name: `Kept ${tag} A renamed` })
+    await apiAs(page, origin, 'DELETE', `master/items/${b.id}`)
+    await create('C')
+
+    const pulls: Array<{ since: string | null; rows: number }> = []
+    page.on('response', async (response) => {
+      const url = new URL(response.url())
+      if (url.pathname !== '/api/master/items' || !url.searchParams.has('updated_since')) return
+      const body = (await response.json().catch(() => null)) as { data?: { data?: unknown[] } } | null
+      pulls.push({ since: url.searchParams.get('updated_since'), rows: body?.data?.data?.length ?? -1 })
+    })
+    const logFrom = session.bridge.log.length
+    await opening()
+    expect(await shown()).toEqual([`Kept ${tag} A renamed`, `Kept ${tag} C`])
+    // The catalogue came from the store; the server gave only the changes after the kept cursor.
+    expect(session.bridge.log.slice(logFrom).some((c) => c.cmd === 'store_query' && c.args.resource === 'master/items')).toBe(true)
+    expect(pulls.length).toBeGreaterThan(0)
+    expect(pulls.every((p) => p.since !== '1970-01-01 00:00:00')).toBe(true)
+    expect(pulls.reduce((n, p) => n + p.rows, 0)).toBeLessThan(50)
+  })
 })

@@ -30,3 +30,5 @@ export const POS_DRAFTS_KEY = 'pos_drafts'
 export const POS_KEPT_SALE_KEY = 'pos_kept_sale'
 /** Local storage: local ids of queued sales whose upload was ever started on this device (JSON list). */
 export const POS_OUTBOX_SENT_KEY = 'pos_outbox_sent'
+/** IndexedDB (browser only): the POS catalogue kept between openings, one database per tenant. */
+export const POS_CATALOGUE_DB_PREFIX = 'merova-pos-catalogue-'

@@ -11,6 +11,9 @@ import { warehouseStock } from '../store/stock.js';
 import { receiptEscPos } from '../render/escpos.js';
 import { companyName, printReply } from './printing.js';
 import { nameOptions, warehouseOptions } from './refs.js';
+import { param } from '../store/list-query.js';
+
+const truthy = (v: string): boolean => v === '1' || v.toLowerCase() === 'true';
 
 const INVOICES = 'sales/invoices';
 /** Uninvoiced drafts share the invoices' id space so `sales/pos-invoices/{id}` names one record. */
@@ -21,13 +24,11 @@ function primaryCategory(db: Db, t: number): JsonObject | null {
   return allDocs(db, t, 'master/price-categories').find((c) => c.is_primary === true) ?? null;
 }
 
-function options(db: Db, settings: SettingsStore, t: number): JsonObject {
-  const primary = primaryCategory(db, t);
-  const warehouses = warehouseOptions(db, t);
+function posItems(db: Db, t: number, primary: JsonObject | null, warehouses: JsonObject[]): JsonObject[] {
   const firstWh = Number(warehouses[0]?.id ?? 0);
   // One read of the warehouse's stock, not one query per item: the catalogue may hold 65,000 items.
   const stock = new Map(warehouseStock(db, t, firstWh).map((s) => [Number(s.item_id), Number(s.current_stock)]));
-  const items = allDocs(db, t, 'master/items')
+  return allDocs(db, t, 'master/items')
     .filter((i) => i.is_active !== false && i.is_available_on_pos !== false)
     .map((i) => {
       const price = ((i.prices ?? []) as JsonObject[]).find((p) => primary && p.price_category_id === primary.id);
@@ -39,12 +40,21 @@ function options(db: Db, settings: SettingsStore, t: number): JsonObject {
         is_pos_favourite: i.is_pos_favourite === true, pos_price_warning: !price,
       };
     });
+}
+
+/**
+ * The POS start-up data. `without_items=1` leaves the catalogue out, for a client that keeps the
+ * items itself and reads only their changes from the items list.
+ */
+function options(db: Db, settings: SettingsStore, t: number, withItems: boolean): JsonObject {
+  const primary = primaryCategory(db, t);
+  const warehouses = warehouseOptions(db, t);
   const methods = allDocs(db, t, 'master/payment-methods');
   const cash = methods.find((m) => m.type === 'cash' && m.is_system === true) ?? null;
   const defaultId = settings.get(t, 'admin/settings/pos').default_payment_method_id;
   const posDefault = methods.find((m) => m.id === defaultId) ?? null;
   return {
-    items,
+    ...(withItems ? { items: posItems(db, t, primary, warehouses) } : {}),
     categories: allDocs(db, t, 'master/item-categories').map((c) => ({ id: c.id, name: c.name, image_urls: { thumb: null } })),
     companies: nameOptions(db, t, 'master/item-companies'),
     warehouses,
@@ -89,7 +99,7 @@ export function registerPos(router: Router, db: Db, settings: SettingsStore): vo
   };
   const posInvoice = (ctx: RequestContext): JsonObject => getDoc(db, tenantOf(ctx), INVOICES, id(ctx));
   router
-    .add('GET', 'sales/pos-invoices/options', (ctx) => ok(options(db, settings, tenantOf(ctx))))
+    .add('GET', 'sales/pos-invoices/options', (ctx) => ok(options(db, settings, tenantOf(ctx), !truthy(param(ctx.query, 'without_items') ?? '0'))))
     .add('GET', 'sales/pos-invoices/drafts', (ctx) => {
       const { page } = listDocs(db, tenantOf(ctx), DRAFTS, ctx.query, { defaultPerPage: 50 });
       return ok({ ...page, data: page.data.map(draftView) });

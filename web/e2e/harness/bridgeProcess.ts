@@ -15,6 +15,8 @@ export interface BridgeProcess {
   /** Every command the page sent, in order. */
   log: Array<{ cmd: string; args: Record<string, unknown> }>
   dataHome: string
+  /** The process started (the keyring wrapper, whose descendant is merova-bridge). */
+  pid: number
   close(): Promise<void>
 }
 
@@ -51,6 +53,7 @@ export function startBridge(extraEnv: NodeJS.ProcessEnv = {}): BridgeProcess {
   return {
     log,
     dataHome,
+    pid: child.pid ?? -1,
     call(cmd, args = {}) {
       log.push({ cmd, args })
       return replies.call(cmd, args)

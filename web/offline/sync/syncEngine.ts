@@ -46,14 +46,14 @@ function errorText(error: unknown): string {
   return typeof error === 'string' ? error : normalizeError(error).message
 }
 
-async function fetchResourcePage(resource: string, params: Record<string, unknown>): Promise<Record<string, unknown>[]> {
+export async function fetchResourcePage(resource: string, params: Record<string, unknown>): Promise<Record<string, unknown>[]> {
   const body = (await requestGetPath<unknown>(resource, { params })).data
   const paginator = isRecord(body) ? body.data : undefined
   if (!isRecord(paginator) || !Array.isArray(paginator.data)) throw new Error(`The server answered ${resource} without a row list.`)
   return paginator.data.filter(isRecord)
 }
 
-async function fetchDeletions(params: Record<string, unknown>): Promise<DeletionEntry[]> {
+export async function fetchDeletions(params: Record<string, unknown>): Promise<DeletionEntry[]> {
   const entries = await syncApi.call<unknown>('GET sync/deletions', { params: params as Record<string, number | string> })
   if (!Array.isArray(entries)) throw new Error('The server answered the deletions feed without a list.')
   return entries.filter(
@@ -72,8 +72,15 @@ function cursorMeta(tenantId: number, resource: string, cursor: Cursor, seededFy
  * Pulls one resource after its cursor; each page is stored before its cursor is written. The next
  * page is asked for while the current one is stored (its position is known from the last row), so
  * the network and the store work side by side; a page is only ever stored after the one before it.
+ * `onStored` hears each page once it and its cursor are stored (a screen that keeps its own copy).
  */
-export async function pullResource(tenantId: number, resource: string, floor: string, runGeneration = generation): Promise<number> {
+export async function pullResource(
+  tenantId: number,
+  resource: string,
+  floor: string,
+  runGeneration = generation,
+  onStored?: (rows: Record<string, unknown>[]) => void,
+): Promise<number> {
   let cursor = cursorOf(await offlineStore.metaGet(tenantId, resource))
   // Decided once: every page of a seeding pull carries the floor, and only it records the floor.
   const seedingFloor = cursor.time === '' ? floor : null
@@ -93,14 +100,19 @@ export async function pullResource(tenantId: number, resource: string, floor: st
     await offlineStore.bulkUpsert(tenantId, resource, toUpsertRows(resource, rows))
     cursor = after
     await offlineStore.metaSet(cursorMeta(tenantId, resource, cursor, seedingFloor))
+    onStored?.(rows)
     pulled += rows.length
     if (!full) break
   }
   return pulled
 }
 
-/** Applies the server's deletions after the feed's cursor. */
-export async function pullDeletions(tenantId: number, runGeneration = generation): Promise<void> {
+/** Applies the server's deletions after the feed's cursor; `onApplied` hears each resource's ids once applied. */
+export async function pullDeletions(
+  tenantId: number,
+  runGeneration = generation,
+  onApplied?: (resource: string, ids: number[]) => void,
+): Promise<void> {
   let cursor = cursorOf(await offlineStore.metaGet(tenantId, DELETIONS_CURSOR))
   for (;;) {
     const entries = await fetchDeletions(deletionsPageParams(cursor))
@@ -110,6 +122,7 @@ export async function pullDeletions(tenantId: number, runGeneration = generation
     for (const [resource, deletions] of groupDeletions(entries)) {
       try {
         await offlineStore.applyDeletions(tenantId, resource, deletions)
+        onApplied?.(resource, deletions.map((d) => d.id))
       } catch (error) {
         failed = true
         console.warn('Sync: deletions of', resource, 'not applied:', errorText(error))

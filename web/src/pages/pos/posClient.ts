@@ -5,7 +5,8 @@ import type { Row } from '@api/resourceClient'
 const invoices = () => posApi.resource<Row>('sales/pos-invoices')
 
 export const posClient = {
-  options: () => posApi.call<unknown>('GET sales/pos-invoices/options'),
+  // The catalogue comes from the items list, kept on the device; the answer carries the rest.
+  options: () => posApi.call<unknown>('GET sales/pos-invoices/options', { params: { without_items: 1 } }),
   context: () => posApi.call<unknown>('GET sales/pos/context'),
   warehouseStock: (id: number) => inventoryApi.call<unknown>('GET master/inventory/warehouse-items/warehouses/{id}', { ids: [id] }),
   lookup: (code: string) => inventoryApi.call<unknown>('GET master/items/lookup', { params: { code } }),

@@ -30,7 +30,7 @@ import { usePosPayments } from './usePosPayments'
 import { usePosPicker } from './usePosPicker'
 import { usePosSale } from './usePosSale'
 import { usePosShift } from './usePosShift'
-import { loadPosOptions } from './usePosStart'
+import { catalogueCache, loadPosOptions } from './usePosStart'
 
 export const POS_SHORTCUTS = [
   { key: 'P', label: 'Complete Payment' },
@@ -263,10 +263,12 @@ export function usePosCheckout(client: PosClient = posClient) {
   // another address is never overwritten from this page: it waits for the page opened without one.
   let keepTimer: ReturnType<typeof setTimeout> | null = null
   let keptElsewhere = false
+  // True until the opening has restored what it restores: an empty cart then is not a cleared sale.
+  let settling = true
   function keepNow(): void {
     if (keepTimer !== null) clearTimeout(keepTimer)
     keepTimer = null
-    if (loading.value || loadError.value !== null) return
+    if (loading.value || settling || loadError.value !== null) return
     if (keptElsewhere) return
     if (cart.cart.value.length > 0) keepForReload()
     else forgetKeptSale()
@@ -311,20 +313,42 @@ export function usePosCheckout(client: PosClient = posClient) {
     showToast(SALE_RESTORED)
   }
 
+  /** Options, then the catalogue: the page shows with the first cards, the rest of the items keep coming. */
+  async function loadCatalogue(plain: boolean): Promise<PosOptions> {
+    const { options: opts, withItems } = await loadPosOptions(client)
+    options.value = opts
+    customer.customers.value = opts.customers
+    if (withItems) {
+      catalogue.load(opts.items)
+      return opts
+    }
+    const catchUp = !(desktop && connection.status !== 'up')
+    const { firstCards, complete } = catalogue.loadFrom(catalogueCache(), opts.primary_price_category?.id ?? null, catchUp)
+    await firstCards
+    loading.value = false
+    // Asked for after the first page of items, so that the larger stock answer does not queue before it.
+    if (plain && warehouseId.value === null) firstWarehouse()
+    await complete
+    const full = { ...opts, items: [...catalogue.index.value.items] }
+    options.value = full
+    return full
+  }
+
   async function start(): Promise<void> {
     loading.value = true
+    settling = true
     void shift.load()
+    const q = route.query
+    const pick = (name: string): string | null => (typeof q[name] === 'string' && q[name] !== '' ? (q[name] as string) : null)
+    const holdEdit = pick('hold_edit')
+    const editId = Number(pick('edit_id'))
+    const draftId = Number(pick('draft_id'))
+    const kept = loadKeptSale(owner())
+    const restoring = (kept.status === 'ok' && keptFitsAddress(kept.sale, holdEdit, editId, draftId)) || holdEdit !== null
+      || (Number.isInteger(editId) && editId > 0) || (Number.isInteger(draftId) && draftId > 0)
     try {
-      const opts = await loadPosOptions(client)
-      options.value = opts
-      catalogue.load(opts.items)
-      customer.customers.value = opts.customers
-      const q = route.query
-      const pick = (name: string): string | null => (typeof q[name] === 'string' && q[name] !== '' ? (q[name] as string) : null)
-      const holdEdit = pick('hold_edit')
-      const editId = Number(pick('edit_id'))
-      const draftId = Number(pick('draft_id'))
-      const kept = loadKeptSale(owner())
+      // Restoring a sale needs every item it names: it waits for the whole catalogue.
+      const opts = await loadCatalogue(!restoring)
       if (kept.status === 'damaged') forgetKeptSale()
       // Not forgotten here: it is the sale in progress until the cart empties.
       if (kept.status === 'ok' && keptFitsAddress(kept.sale, holdEdit, editId, draftId)) restoreKept(kept.sale, kept.lines)
@@ -333,12 +357,13 @@ export function usePosCheckout(client: PosClient = posClient) {
         if (holdEdit) await openQueued(holdEdit, opts)
         else if (Number.isInteger(editId) && editId > 0) await openOnline(editId, opts)
         else if (Number.isInteger(draftId) && draftId > 0) await openDraft(draftId, opts)
-        else firstWarehouse()
+        else if (warehouseId.value === null) firstWarehouse()
       }
     } catch (error) {
       loadError.value = errorText(error, 'Failed to load POS data')
     } finally {
       loading.value = false
+      settling = false
     }
   }
 
