@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import { localSessionRunning, startLocalSession, stopLocalSession } from './localSession'
+import { localSessionRunning, localSessionSettled, startLocalSession, stopLocalSession } from './localSession'
 import { registerLocalSessionParticipant, runSessionResetHooks } from './extensionPoints'
 import { installFakeBridge, removeBridge } from '@shell/testing/fakeBridge'
 import type { BridgeCall } from '@shell/testing/fakeBridge'
@@ -91,5 +91,35 @@ describe('desktop local session', () => {
     expect(localSessionRunning()).toBe(false)
     expect(events).toEqual([])
     expect(commands(calls)).toContain('store_lock')
+  })
+
+  it('a page that asks before the shell starts the session gets the tenant once the store is open, or null', async () => {
+    let fail = false
+    installFakeBridge({
+      store_unlock: () => {
+        if (fail) throw new Error('Secret Service unavailable')
+        return null
+      },
+    })
+    // Asked before the start has even begun, as a page mounted with the app does.
+    const early = localSessionSettled()
+    await startLocalSession(5)
+    expect(await early).toBe(5)
+    expect(await localSessionSettled()).toBe(5)
+
+    await stopLocalSession()
+    fail = true
+    const refused = localSessionSettled()
+    await startLocalSession(5)
+    expect(await refused).toBeNull()
+
+    vi.useFakeTimers()
+    try {
+      const never = localSessionSettled(1_000)
+      await vi.advanceTimersByTimeAsync(1_000)
+      expect(await never).toBeNull()
+    } finally {
+      vi.useRealTimers()
+    }
   })
 })

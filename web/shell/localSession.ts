@@ -25,6 +25,30 @@ export function localSessionRunning(): boolean {
   return state.started
 }
 
+// Pages opened with the app can start before the shell has unlocked the store: they wait here.
+const waiters = new Set<(tenant: number | null) => void>()
+
+function settle(tenant: number | null): void {
+  for (const waiter of [...waiters]) waiter(tenant)
+}
+
+/**
+ * The local session's tenant once the start under way (or about to begin with the shell) has
+ * finished: null outside the desktop host, when the store could not be opened, or after `timeoutMs`.
+ */
+export function localSessionSettled(timeoutMs = 10_000): Promise<number | null> {
+  if (!isDesktopHost() || state.started) return Promise.resolve(state.tenantId)
+  return new Promise((resolve) => {
+    const done = (tenant: number | null) => {
+      clearTimeout(timer)
+      waiters.delete(done)
+      resolve(tenant)
+    }
+    const timer = setTimeout(() => done(null), timeoutMs)
+    waiters.add(done)
+  })
+}
+
 function checkForUpdate(): void {
   invokeCommand<unknown>('maybe_check_update', { today: localIsoDate() }).then(
     (result) => {
@@ -36,7 +60,8 @@ function checkForUpdate(): void {
 
 export async function startLocalSession(tenant: unknown): Promise<void> {
   const tenantId = parseTenantId(tenant)
-  if (!isDesktopHost() || state.started || state.starting || tenantId === null) return
+  if (!isDesktopHost() || state.started || state.starting) return
+  if (tenantId === null) return settle(null)
   state.starting = true
   const generation = state.generation
   try {
@@ -49,12 +74,12 @@ export async function startLocalSession(tenant: unknown): Promise<void> {
       await offlineStore.unlock(tenantId)
     } catch (error) {
       console.warn('Local store unavailable:', bridgeErrorText(error))
-      return
+      return settle(null)
     }
     if (generation !== state.generation) {
       // Signed out while the store was opening.
       await offlineStore.lock().catch(() => undefined)
-      return
+      return settle(null)
     }
     state.started = true
     state.tenantId = tenantId
@@ -67,6 +92,7 @@ export async function startLocalSession(tenant: unknown): Promise<void> {
         console.error('Local session participant failed to start', error)
       }
     }
+    settle(tenantId)
   } finally {
     state.starting = false
   }

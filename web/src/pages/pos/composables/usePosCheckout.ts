@@ -323,7 +323,7 @@ export function usePosCheckout(client: PosClient = posClient) {
       return opts
     }
     const catchUp = !(desktop && connection.status !== 'up')
-    const { firstCards, complete } = catalogue.loadFrom(catalogueCache(), opts.primary_price_category?.id ?? null, catchUp)
+    const { firstCards, complete } = catalogue.loadFrom(await catalogueCache(), opts.primary_price_category?.id ?? null, catchUp)
     await firstCards
     loading.value = false
     // Asked for after the first page of items, so that the larger stock answer does not queue before it.

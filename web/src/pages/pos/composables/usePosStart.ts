@@ -1,7 +1,7 @@
 import { storedAnswer } from '@offline/storedAnswer'
 import { isDesktopHost } from '@shell/bridge'
 import { isRecord } from '@shell/isRecord'
-import { localSessionTenant } from '@shell/localSession'
+import { localSessionSettled } from '@shell/localSession'
 import { storedTenantId } from '@shell/tenant'
 import { browserCatalogue, storeCatalogue } from '../catalogueSource'
 import type { CatalogueCache } from '../catalogueSource'
@@ -24,9 +24,10 @@ export async function loadPosOptions(client: Pick<PosClient, 'options'>): Promis
 }
 
 /** The kept catalogue of this device: the local store inside the desktop host, else the browser's own copy. */
-export function catalogueCache(): CatalogueCache {
+export async function catalogueCache(): Promise<CatalogueCache> {
   if (isDesktopHost()) {
-    const tenant = localSessionTenant()
+    // The store may still be unlocking when the app opens on this page.
+    const tenant = await localSessionSettled()
     return tenant !== null ? storeCatalogue(tenant) : browserCatalogue(null)
   }
   return browserCatalogue(storedTenantId())
