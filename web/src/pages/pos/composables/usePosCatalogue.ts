@@ -14,8 +14,10 @@ import { toStock } from '../posOptions'
 import type { PosItem } from '../posTypes'
 
 export const GRID_PAGE = 20
-/** While the catalogue streams in, the index is rebuilt at most this often (a rebuild of 65,000 items is a few frames). */
+/** While the catalogue streams in, the index is rebuilt at most this often (a rebuild of 65,000 items is a few frames)… */
 const REINDEX_EVERY_MS = 1000
+/** …and only once the catalogue has grown by this factor since the last rebuild, so the rebuilds add up to a few whole ones. */
+const REINDEX_GROWTH = 2
 
 export interface CatalogueLoad {
   /** Settles once the first cards can show (or the catalogue turned out empty). */
@@ -73,18 +75,22 @@ export function usePosCatalogue(client: Pick<PosClient, 'warehouseStock'>) {
     let shown = (): void => undefined
     const firstCards = new Promise<void>((resolve) => (shown = resolve))
     let indexedAt = 0
+    let indexedSize = 0
 
     function reindex(): void {
       if (reindexTimer !== null) clearTimeout(reindexTimer)
       reindexTimer = null
       if (disposed) return
       indexedAt = performance.now()
+      indexedSize = byId.size
       load(inCatalogueOrder(byId))
       if (byId.size > 0) shown()
     }
     function grew(): void {
       if (indexedAt === 0) reindex()
-      else if (reindexTimer === null) reindexTimer = setTimeout(reindex, Math.max(0, REINDEX_EVERY_MS - (performance.now() - indexedAt)))
+      else if (reindexTimer === null && byId.size >= indexedSize * REINDEX_GROWTH) {
+        reindexTimer = setTimeout(reindex, Math.max(0, REINDEX_EVERY_MS - (performance.now() - indexedAt)))
+      }
     }
 
     let read = false
