@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
+import { useDocumentLines } from '@pages/common/documents/useDocumentLines'
 import {
-  balanceLine, billRequestBody, billTotals, changeLineItem, changeLineUnit, defaultPaymentMethod, fillFromCopy, fillFromOrder, lineFor, newBill,
+  balanceLine, billLineFigure, billRequestBody, billTotals, billTotalsOf, changeLineItem, changeLineUnit, defaultPaymentMethod, fillFromCopy, fillFromOrder, lineFor, newBill,
   purchaseItemOptions, validateBill, withTax,
 } from './purchaseBill'
 import type { BillForm, BillLine, PurchaseItemOption, TaxOption } from './purchaseBill'
@@ -61,6 +62,39 @@ describe('purchase totals, worked by hand', () => {
     [null, null, null],
   ])('balance %s reads %s %s', (balance, label, amount) => {
     expect(balanceLine(balance)).toEqual(label === null ? null : { label, amount })
+  })
+})
+
+describe('totals kept per line while lines are edited', () => {
+  // 2 × 59 incl. 18 % (18 inside), 3 × 33.33 excl. 12 % (11.9988 on top), a line without an item, fare 25.50.
+  // Each row: the edit, then subtotal, tax amount, grand total and round-off worked out by hand.
+  const steps: Array<[string, { line: number; patch: Partial<BillLine> } | null, number, number, number, number]> = [
+    ['as entered', null, 217.99, 29.9988, 255.4888, -0.49],
+    // 4 × 33.33 = 133.32, tax 15.9984: 251.32; tax 33.9984; 251.32 + 15.9984 + 25.50 = 292.8184 → +0.18.
+    ['second line quantity 4', { line: 1, patch: { quantity: 4 } }, 251.32, 33.9984, 292.8184, 0.18],
+    // 2 × 60 = 120, tax inside 120 − 120 ÷ 1.18 = 18.305084…: 253.32; tax 34.303484…; 253.32 + 15.9984 + 25.50 = 294.8184 → +0.18.
+    ['first line rate 60', { line: 0, patch: { unit_price: 60 } }, 253.32, 120 - 120 / 1.18 + 15.9984, 294.8184, 0.18],
+    // The line without an item stays out of the totals however it is edited.
+    ['the line without an item at 1,000 × 10', { line: 2, patch: { quantity: 1000 } }, 253.32, 120 - 120 / 1.18 + 15.9984, 294.8184, 0.18],
+  ]
+
+  it('each edit gives the hand-worked figures, to the bit the same as working out every line again', () => {
+    const lines = useDocumentLines<BillLine>()
+    const form = bill({ items: lines.adopt([line(2, 59, 1, true), line(3, 33.33, 2, false), line(5, 10, null, false, null)]), fare: 25.5 })
+    const figures = lines.cache(billLineFigure)
+    for (const [name, edit, subtotal, taxAmount, grandTotal, roundOff] of steps) {
+      if (edit) {
+        const l = form.items[edit.line]
+        Object.assign(l, withTax({ ...l, ...edit.patch }, TAXES))
+        lines.touched(l)
+      }
+      const kept = billTotalsOf(form.items.map((l) => figures.of(l)), form)
+      expect(kept, name).toEqual(billTotals(form))
+      expect(kept.subtotal, name).toBeCloseTo(subtotal, 9)
+      expect(kept.taxAmount, name).toBeCloseTo(taxAmount, 9)
+      expect(kept.grandTotal, name).toBeCloseTo(grandTotal, 9)
+      expect(kept.autoRoundOff, name).toBe(roundOff)
+    }
   })
 })
 

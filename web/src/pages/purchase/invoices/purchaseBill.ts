@@ -8,6 +8,7 @@ import type { ItemOption, ItemOptionRules, ItemTaxOption } from '@pages/common/d
 import {
   balanceAfterPayment, conversionRateOf, lineAmount, lineTax, netTotal, num, rescaleUnitPrice, round2, totalsWithoutBillDiscount,
 } from '@pages/common/documents/lineTotals'
+import type { LineFigures } from '@pages/common/documents/lineTotals'
 import { quantityError, rateError } from '@pages/common/documents/lineLimits'
 
 export interface PaymentMethod {
@@ -151,11 +152,17 @@ export interface BillTotals {
  * non-inclusive lines + fare; net = grand total + the round-off in force. TDS and TCS stay out.
  */
 export function billTotals(form: Pick<BillForm, 'items' | 'fare' | 'round_off' | 'receipt_amount'>): BillTotals {
-  const t = totalsWithoutBillDiscount(
-    // Only lines with an item count: they are the lines the body sends and the server stores.
-    form.items.filter((l) => l.item_id !== null).map((l) => ({ quantity: l.quantity, unitPrice: l.unit_price, taxRate: l.tax_rate, taxInclusive: l.is_tax_inclusive })),
-    { fare: form.fare },
-  )
+  return billTotalsOf(form.items.map(billLineFigure), form)
+}
+
+/** What the totals need of a line; null for a line without an item, which the body does not send and the totals leave out. */
+export function billLineFigure(l: BillLine): LineFigures | null {
+  return l.item_id === null ? null : { quantity: l.quantity, unitPrice: l.unit_price, taxRate: l.tax_rate, taxInclusive: l.is_tax_inclusive }
+}
+
+/** The same totals from the lines' figures already worked out (kept per line on a long bill). */
+export function billTotalsOf(figures: readonly (LineFigures | null)[], form: Pick<BillForm, 'fare' | 'round_off' | 'receipt_amount'>): BillTotals {
+  const t = totalsWithoutBillDiscount(figures.filter((f): f is LineFigures => f !== null), { fare: form.fare })
   const net = netTotal(t.grandTotal, form.round_off)
   const paid = num(form.receipt_amount)
   return {

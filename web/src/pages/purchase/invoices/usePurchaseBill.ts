@@ -6,8 +6,9 @@ import type { Row } from '@api/resourceClient'
 import { randomUuid } from '@offline/outbox/outboxRules'
 import { idempotencyKeeper, saveFailureMessage } from '@pages/common/documents/idempotencyKey'
 import { quantityError, rateError } from '@pages/common/documents/lineLimits'
+import { useDocumentLines } from '@pages/common/documents/useDocumentLines'
 import {
-  BILL_TEXTS, billFromStored, billRequestBody, billTotals, changeLineItem, changeLineUnit, defaultPaymentMethod, fillFromCopy, fillFromOrder,
+  BILL_TEXTS, billFromStored, billLineFigure, billRequestBody, billTotalsOf, changeLineItem, changeLineUnit, defaultPaymentMethod, fillFromCopy, fillFromOrder,
   hasTdsOrTcs, isCreditMethod, lineFor, newBill, notAvailableText, notFoundText, openOrders, purchaseItemOptions, validateBill, withTax,
 } from './purchaseBill'
 import type { BillForm, BillLine, FieldErrors, PaymentMethod, PurchaseItemOption, TaxOption } from './purchaseBill'
@@ -36,7 +37,21 @@ export function usePurchaseBill(client: PurchaseBillClient) {
   const key = idempotencyKeeper(randomUuid)
   let filling = false
 
-  const totals = computed(() => billTotals(form.value))
+  // The lines are plain objects: a row reads its own line through `lines.seen`, and the totals re-add
+  // figures kept per line (in line order, so the sums are those of working every line out again).
+  const lines = useDocumentLines<BillLine>()
+  const figures = lines.cache(billLineFigure)
+  function setForm(next: BillForm): void {
+    lines.adopt(next.items)
+    form.value = next
+  }
+  function linesChanged(): void {
+    if (!filling) dirty.value = true
+  }
+  const totals = computed(() => {
+    void lines.edits.value
+    return billTotalsOf(form.value.items.map((l) => figures.of(l)), form.value)
+  })
   const activeItems = computed(() => [...items.value.values()].filter((i) => i.is_active))
   const entryEnabled = computed(() => form.value.vendor_id !== null && form.value.warehouse_id !== null)
   const method = computed(() => methods.value.find((m) => m.id === form.value.payment_method_id) ?? null)
@@ -46,9 +61,10 @@ export function usePurchaseBill(client: PurchaseBillClient) {
   // The round-off follows the automatic one whenever that changes, also while a bill loads.
   // Synchronous, so that a save right after a change never sends the previous round-off.
   watch(() => totals.value.autoRoundOff, (auto) => (form.value.round_off = auto), { flush: 'sync' })
+  // The header one level deep; the lines, which may run to a thousand, mark the bill changed where they are edited.
   watch(form, () => {
     if (!filling) dirty.value = true
-  }, { deep: true })
+  }, { deep: 1 })
 
   const itemOf = (id: number | null): PurchaseItemOption | undefined => (id === null ? undefined : items.value.get(id))
 
@@ -137,7 +153,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
       return
     }
     await ensureItems(order.items)
-    form.value = fillFromOrder(form.value, order, items.value)
+    setForm(fillFromOrder(form.value, order, items.value))
     for (const l of form.value.items) void fetchStock(l.item_id)
   }
 
@@ -146,7 +162,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
       const copy = await client.copyData(id)
       await ensureItems(copy.items)
       filling = true
-      form.value = fillFromCopy(form.value, copy, items.value)
+      setForm(fillFromCopy(form.value, copy, items.value))
       if (form.value.vendor_id !== null) await chooseSupplier(form.value.vendor_id)
     } catch (error) {
       showToast({ severity: 'error', summary: BILL_TEXTS.copyFailedTitle, detail: normalizeError(error).message || BILL_TEXTS.copyFailed, life: 5000 })
@@ -191,15 +207,16 @@ export function usePurchaseBill(client: PurchaseBillClient) {
       showToast({ severity: 'warn', summary: 'Check the line', detail: refusal, life: 4000 })
       return
     }
-    form.value.items = [...form.value.items, entry.value]
+    form.value.items.push(...lines.adopt([{ ...entry.value }]))
     entry.value = null
+    linesChanged()
   }
 
   function setLineItem(index: number, id: number): void {
     const item = itemOf(id)
     const line = form.value.items[index]
     if (!item || !line) return
-    form.value.items[index] = changeLineItem(line, item)
+    replaceLine(line, changeLineItem(line, item))
     void fetchStock(id)
   }
 
@@ -207,12 +224,20 @@ export function usePurchaseBill(client: PurchaseBillClient) {
     const line = form.value.items[index]
     if (!line) return
     const item = itemOf(line.item_id)
-    if (change.unit_id !== undefined && change.unit_id !== null && item) form.value.items[index] = changeLineUnit(line, item, change.unit_id)
-    else form.value.items[index] = withTax({ ...line, ...change }, item?.taxes.length ? item.taxes : taxes.value)
+    if (change.unit_id !== undefined && change.unit_id !== null && item) replaceLine(line, changeLineUnit(line, item, change.unit_id))
+    else replaceLine(line, withTax({ ...line, ...change }, item?.taxes.length ? item.taxes : taxes.value))
+  }
+
+  // A line is changed where it stands: only its row and the totals are worked out again.
+  function replaceLine(line: BillLine, next: BillLine): void {
+    Object.assign(line, next)
+    lines.touched(line)
+    linesChanged()
   }
 
   function removeLine(index: number): void {
-    form.value.items = form.value.items.filter((_, i) => i !== index)
+    form.value.items.splice(index, 1)
+    linesChanged()
   }
 
   /** A scanned code adds its item at once with quantity 1. */
@@ -227,7 +252,8 @@ export function usePurchaseBill(client: PurchaseBillClient) {
         showToast({ severity: 'warn', summary: BILL_TEXTS.notAvailableTitle, detail: notAvailableText(trimmed), life: 2500 })
         return false
       }
-      form.value.items = [...form.value.items, lineFor(item, 1)]
+      form.value.items.push(...lines.adopt([lineFor(item, 1)]))
+      linesChanged()
       void fetchStock(item.id)
       return true
     } catch {
@@ -270,7 +296,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
           const stored = await client.load(id)
           await ensureItems(stored.items)
           billNumber.value = typeof stored.invoice_number === 'string' ? stored.invoice_number : null
-          form.value = billFromStored(stored, items.value)
+          setForm(billFromStored(stored, items.value))
           tdsOpen.value = hasTdsOrTcs(form.value)
           if (form.value.vendor_id !== null) await chooseSupplier(form.value.vendor_id)
         } catch (error) {
@@ -278,7 +304,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
           return false
         }
       } else {
-        form.value = freshBill(null)
+        setForm(freshBill(null))
         if (copyFromId !== null) await copyFrom(copyFromId)
       }
       return true
@@ -319,7 +345,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
       key.succeeded()
       saved.value = { id: Number(created.id), number: String(created.invoice_number ?? created.id) }
       filling = true
-      form.value = freshBill(form.value)
+      setForm(freshBill(form.value))
       supplierBalance.value = null
       orders.value = []
       entry.value = null
@@ -350,7 +376,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
   }
 
   return {
-    form, billId, billNumber, options, methods, taxes, items, activeItems, tcsEnabled, tdsOpen, supplierBalance, orders, stock, errors, entry, loading, saving,
+    form, seenLine: lines.seen, billId, billNumber, options, methods, taxes, items, activeItems, tcsEnabled, tdsOpen, supplierBalance, orders, stock, errors, entry, loading, saving,
     dirty, saved, totals, entryEnabled, method, supplierWithoutState, isCredit: computed(() => isCreditMethod(method.value)),
     open, save, chooseSupplier, createSupplier, chooseOrder, copyFrom, choosePaymentMethod, payInFull, chooseEntryItem, setEntry, addEntry,
     setLineItem, setLine, removeLine, scan, searchItems, itemCreated, searchBills: (text: string) => client.search(text),

@@ -6,7 +6,8 @@ import { lineAmount, netTotal } from '@pages/common/documents/lineTotals'
 import { finalizeBody, formFromCopy, formFromInvoice, invoiceBody, newInvoiceForm } from './invoiceForm'
 import type { InvoiceBody, InvoiceForm, InvoiceLine } from './invoiceForm'
 import { invoiceRecordSchema } from './invoiceSchemas'
-import { invoiceTotals, lineInUnit, salesLineDefaults, withLineTax } from './invoiceRules'
+import { useDocumentLines } from '@pages/common/documents/useDocumentLines'
+import { invoiceTotals, invoiceTotalsOf, lineFigure, lineInUnit, salesLineDefaults, withLineTax } from './invoiceRules'
 
 // Every expected figure below is worked out by hand from the rules of the form.
 
@@ -172,6 +173,41 @@ describe('invoices computed by hand', () => {
     expect(body.items).toEqual(lines.map((l) => ({
       item_id: l.item_id, unit_id: l.unit_id, quantity: l.quantity, unit_price: l.unit_price, conversion_rate: l.conversion_rate, tax_id: l.tax_id,
     })))
+  })
+})
+
+describe('totals kept per line while lines are edited', () => {
+  // Soap 2 × 40 (MRP) excl. 18 % = 14.40; Ghee 1 × 560 incl. 12 % = 60; Pen 3 × 20.10 excl. 5 % = 3.015.
+  // Each row: the edit, then subtotal, tax amount, grand total and round-off worked out by hand.
+  type Edit = { line: number; patch: Partial<Pick<InvoiceLine, 'quantity' | 'unit_price'>> } | null
+  const steps: Array<[string, Edit, number, number, number, number]> = [
+    // 80 + 560 + 60.30 = 700.30; tax 77.415 → 77.42; 700.30 + round2(17.415) = 717.72 → +0.28.
+    ['as entered', null, 700.3, 77.42, 717.72, 0.28],
+    // Soap 3 × 40 = 120, tax 21.60: 740.30; tax 84.615 → 84.62; 740.30 + 24.62 = 764.92 → +0.08.
+    ['soap quantity 3', { line: 0, patch: { quantity: 3 } }, 740.3, 84.62, 764.92, 0.08],
+    // Pen 3 × 19.99 = 59.97, tax 2.9985: 739.97; tax 84.5985 → 84.60; 739.97 + 24.60 = 764.57 → +0.43.
+    ['pen rate 19.99', { line: 2, patch: { unit_price: 19.99 } }, 739.97, 84.6, 764.57, 0.43],
+    // Ghee 2 × 560 = 1120, tax inside 120: 1299.97; tax 144.5985 → 144.60; 1299.97 + 24.60 = 1324.57 → +0.43.
+    ['ghee quantity 2', { line: 1, patch: { quantity: 2 } }, 1299.97, 144.6, 1324.57, 0.43],
+    // Back to soap 2: 1259.97; tax 137.3985 → 137.40; 1259.97 + 17.40 = 1277.37 → −0.37.
+    ['soap quantity back to 2', { line: 0, patch: { quantity: 2 } }, 1259.97, 137.4, 1277.37, -0.37],
+  ]
+
+  it('each edit gives the hand-worked figures, to the bit the same as working out every line again', () => {
+    const lines = useDocumentLines<InvoiceLine>()
+    const form: InvoiceForm = { ...newInvoiceForm(TODAY, 1), items: lines.adopt([entered(soap, 2, null), entered(ghee, 1, null), entered(pen, 3, null)]) }
+    const cache = lines.cache((l) => lineFigure(l, items))
+    for (const [name, edit, subtotal, taxAmount, grandTotal, roundOff] of steps) {
+      if (edit) {
+        const line = form.items[edit.line]
+        Object.assign(line, withLineTax({ ...line, ...edit.patch }, items.get(line.item_id!)))
+        lines.touched(line)
+      }
+      const kept = invoiceTotalsOf(form.items.map((l) => cache.of(l)), form, true)
+      expect(kept, name).toEqual(invoiceTotals(form, items, true))
+      expect([kept.subtotal, kept.taxAmount, kept.grandTotal].map((v) => Math.round(v * 100)), name).toEqual([subtotal, taxAmount, grandTotal].map((v) => Math.round(v * 100)))
+      expect(kept.autoRoundOff, name).toBe(roundOff)
+    }
   })
 })
 

@@ -5,7 +5,7 @@ import { lineDefaults, taxRateOf } from '@pages/common/documents/itemOptions'
 import type { ItemOption, LineDefaults } from '@pages/common/documents/itemOptions'
 import { lineAmount, lineTax, num, rescaleUnitPrice, totalsWithBillDiscount } from '@pages/common/documents/lineTotals'
 import { quantityError, rateError } from '@pages/common/documents/lineLimits'
-import type { DocumentTotals, LineFigures } from '@pages/common/documents/lineTotals'
+import type { DocumentTotals, LineFigures, MrpLine } from '@pages/common/documents/lineTotals'
 import type { PaymentMethod, StockFacts } from '@pages/common/documents/documentSchemas'
 import type { InvoiceForm, InvoiceLine } from './invoiceForm'
 
@@ -38,12 +38,20 @@ export function lineInUnit(line: InvoiceLine, item: ItemOption, unitId: number):
   return withLineTax({ ...line, unit_id: unitId, conversion_rate: unit.conversion_rate, unit_price }, item)
 }
 
+/** The figures the totals need of one line. */
+export function lineFigure(l: InvoiceLine, items: ReadonlyMap<number, ItemOption>): LineFigures {
+  const item = l.item_id === null ? undefined : items.get(l.item_id)
+  return { quantity: l.quantity, unitPrice: l.unit_price, taxRate: item ? taxRateOf(l.tax_id, item.taxes) : null, taxInclusive: item?.is_tax_inclusive ?? false }
+}
+
 /** The figures the totals need of each line. */
 export function lineFigures(lines: readonly InvoiceLine[], items: ReadonlyMap<number, ItemOption>): LineFigures[] {
-  return lines.map((l) => {
-    const item = l.item_id === null ? undefined : items.get(l.item_id)
-    return { quantity: l.quantity, unitPrice: l.unit_price, taxRate: item ? taxRateOf(l.tax_id, item.taxes) : null, taxInclusive: item?.is_tax_inclusive ?? false }
-  })
+  return lines.map((l) => lineFigure(l, items))
+}
+
+/** What the savings against MRP need of one line. */
+export function lineMrpFigure(l: InvoiceLine, items: ReadonlyMap<number, ItemOption>): MrpLine {
+  return { quantity: l.quantity, unitPrice: l.unit_price, conversionRate: l.conversion_rate, mrp: l.item_id === null ? null : items.get(l.item_id)?.mrp ?? null }
 }
 
 // ---------------------------------------------------------------- stock and credit guards
@@ -66,12 +74,17 @@ export function insufficientStockMessage(stock: number, requested: number): stri
 
 /** The first item whose requested quantity exceeds its stock (reorder level not negative); null when none. */
 export function stockGuard(lines: readonly InvoiceLine[], facts: ReadonlyMap<number, StockFacts>, allowNegative: boolean): string | null {
+  return allowNegative ? null : stockGuardOf(requestedByItem(lines), facts, false)
+}
+
+/** The stock guard over quantities already summed per item (base units). */
+export function stockGuardOf(requested: ReadonlyMap<number, number>, facts: ReadonlyMap<number, StockFacts>, allowNegative: boolean): string | null {
   if (allowNegative) return null
-  for (const [itemId, requested] of requestedByItem(lines)) {
+  for (const [itemId, wanted] of requested) {
     const f = facts.get(itemId)
     if (!f) continue
     if (f.threshold_qty !== null && f.threshold_qty < 0) continue
-    if (requested > f.current_stock + 1e-9) return insufficientStockMessage(f.current_stock, requested)
+    if (wanted > f.current_stock + 1e-9) return insufficientStockMessage(f.current_stock, wanted)
   }
   return null
 }
@@ -269,7 +282,12 @@ export function mrpDiscountText(percent: number | null): string {
  * decides whether it is sent), and an export without payment of tax carries no tax.
  */
 export function invoiceTotals(form: InvoiceForm, items: ReadonlyMap<number, ItemOption>, canDiscount: boolean): DocumentTotals {
-  return totalsWithBillDiscount(lineFigures(form.items, items), {
+  return invoiceTotalsOf(lineFigures(form.items, items), form, canDiscount)
+}
+
+/** The same totals from the lines' figures already worked out (kept per line on a long invoice). */
+export function invoiceTotalsOf(figures: readonly LineFigures[], form: Omit<InvoiceForm, 'items'>, canDiscount: boolean): DocumentTotals {
+  return totalsWithBillDiscount(figures, {
     discount: canDiscount ? { type: form.discount_type, value: form.discount_value } : null,
     fare: form.fare,
     zeroTax: form.is_export && form.export_type === 'WOPAY',

@@ -10,6 +10,7 @@ import type { IdempotencyKeeper, WriteKind } from '@pages/common/documents/idemp
 import type { ItemOption } from '@pages/common/documents/itemOptions'
 import { quantityError, rateError } from '@pages/common/documents/lineLimits'
 import { lineAmount, mrpSavings, netTotal } from '@pages/common/documents/lineTotals'
+import { useDocumentLines } from '@pages/common/documents/useDocumentLines'
 import { taxStatement } from '@pages/common/documents/taxStatement'
 import { itemRecordSchema } from '@pages/common/documents/documentSchemas'
 import type { PartyContext, StockFacts } from '@pages/common/documents/documentSchemas'
@@ -21,8 +22,8 @@ import {
   createDraft, createInvoice, finalizeInvoice, loadCopyData, loadFulfilment, loadInvoice, loadItem, loadOpenOrders, loadParty, updateInvoice,
 } from './invoiceApi'
 import {
-  creditGuard, defaultPaymentMethod, invoiceDateRange, invoiceTotals, isCreditMethod, lineInUnit, repricedLine, requestedByItem,
-  salesLineDefaults, stockGuard, stockHint, validateInvoice, withLineTax, withPaymentMethod,
+  creditGuard, defaultPaymentMethod, invoiceDateRange, invoiceTotalsOf, isCreditMethod, lineFigure, lineInUnit, lineMrpFigure, repricedLine,
+  requestedByItem, salesLineDefaults, stockGuardOf, stockHint, validateInvoice, withLineTax, withPaymentMethod,
 } from './invoiceRules'
 import type { FieldErrors, StockHint } from './invoiceRules'
 import type { SalesOrder, SavedInvoice } from './invoiceSchemas'
@@ -54,6 +55,21 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
   const session = useSessionStore()
   const today = localIsoDate()
   const form = ref<InvoiceForm>(newInvoiceForm(today, null))
+  // The lines are plain objects: a cell reads its own line through `lines.seen`, the sums read the
+  // lines once per edit, and nothing walks the whole list on a keystroke.
+  const lines = useDocumentLines<InvoiceLine>()
+  /** Every line reader of the form that needs all lines: the array and one edit counter are its only dependencies. */
+  function allLines(): readonly InvoiceLine[] {
+    void lines.edits.value
+    return form.value.items
+  }
+  function setForm(next: InvoiceForm): void {
+    lines.adopt(next.items)
+    form.value = next
+  }
+  function setLines(next: InvoiceLine[]): void {
+    form.value.items = lines.adopt(next)
+  }
   const lookup = useItemLookup(options, computed(() => form.value.warehouse_id))
   const customerChoice = ref<CustomerChoice>(null)
   const party = shallowRef<PartyContext | null>(null)
@@ -80,16 +96,25 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
   const dateRange = computed(() => invoiceDateRange(session.user, today))
   const itemById = options.itemById
 
-  const totals = computed(() => invoiceTotals(form.value, itemById.value, canDiscount.value))
+  // Each line's figures are worked out when it changes and re-added in line order, which gives the
+  // very same sums as working every line out again (a running sum of differences would drift in the
+  // last bits and could move the round-off by a paisa).
+  const figureCache = computed(() => {
+    const items = itemById.value
+    return { totals: lines.cache((l) => lineFigure(l, items)), mrp: lines.cache((l) => lineMrpFigure(l, items)) }
+  })
+  const totals = computed(() => {
+    const cache = figureCache.value.totals
+    return invoiceTotalsOf(allLines().map((l) => cache.of(l)), form.value, canDiscount.value)
+  })
   const net = computed(() => netTotal(totals.value.grandTotal, form.value.round_off))
-  const savings = computed(() =>
-    mrpSavings(form.value.items.map((l) => ({
-      quantity: l.quantity, unitPrice: l.unit_price, conversionRate: l.conversion_rate, mrp: l.item_id === null ? null : itemById.value.get(l.item_id)?.mrp ?? null,
-    }))),
-  )
+  const savings = computed(() => {
+    const cache = figureCache.value.mrp
+    return mrpSavings(allLines().map((l) => cache.of(l)))
+  })
   const paymentMethod = computed(() => (form.value.payment_method_id === null ? undefined : options.methodById.value.get(form.value.payment_method_id)))
   const isCredit = computed(() => isCreditMethod(paymentMethod.value))
-  const requested = computed(() => requestedByItem(form.value.items))
+  const requested = computed(() => requestedByItem(allLines()))
 
   /** Stock facts with the edited invoice's own quantities counted as available. */
   const stockFacts = computed(() => {
@@ -97,7 +122,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     for (const [id, f] of lookup.stock.value) out.set(id, { ...f, current_stock: f.current_stock + (ownQuantities.value.get(id) ?? 0) })
     return out
   })
-  const stockMessage = computed(() => stockGuard(form.value.items, stockFacts.value, options.allowNegativeStock.value))
+  const stockMessage = computed(() => stockGuardOf(requested.value, stockFacts.value, options.allowNegativeStock.value))
   const creditMessage = computed(() =>
     creditGuard({
       isCreditMethod: isCredit.value,
@@ -138,12 +163,19 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
   // The stock hint of each item, replaced only where it changes: a line's cells read their own item's
   // entry, so a quantity typed in one line does not repaint the hints of all the others.
   const stockHints = shallowReactive(new Map<number, StockHint>())
+  // What each hint was worked out from: an item whose quantity and facts are unchanged is skipped.
+  const hintInputs = new Map<number, { qty: number; facts: StockFacts | undefined }>()
   watch(
     [requested, stockFacts],
     ([wanted, facts]) => {
       for (const id of stockHints.keys()) if (!wanted.has(id)) stockHints.delete(id)
+      for (const id of hintInputs.keys()) if (!wanted.has(id)) hintInputs.delete(id)
       for (const [id, qty] of wanted) {
-        const hint = stockHint(qty, facts.get(id))
+        const seen = hintInputs.get(id)
+        const f = facts.get(id)
+        if (seen && seen.qty === qty && seen.facts === f) continue
+        hintInputs.set(id, { qty, facts: f })
+        const hint = stockHint(qty, f)
         const old = stockHints.get(id)
         if (!hint) stockHints.delete(id)
         else if (!old || old.text !== hint.text || old.tooltip !== hint.tooltip || old.tone !== hint.tone) stockHints.set(id, hint)
@@ -156,7 +188,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
   const priceCategoryId = () => party.value?.price_category_id ?? null
 
   function recomputeTaxes(): void {
-    form.value.items = form.value.items.map((l) => withLineTax(l, itemOf(l)))
+    setLines(form.value.items.map((l) => withLineTax(l, itemOf(l))))
   }
 
   // ------------------------------------------------------------ customer
@@ -172,10 +204,10 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       loadParty(choice).then((p) => {
         if (customerChoice.value !== choice) return
         party.value = p
-        form.value.items = form.value.items.map((l) => {
+        setLines(form.value.items.map((l) => {
           const item = itemOf(l)
           return item ? repricedLine(l, item, p.price_category_id) : l
-        })
+        }))
       }),
       mode.value === 'new'
         ? loadFulfilment(choice).then((d) => customerChoice.value === choice && (form.value.dispatch_type = d)).catch(() => undefined)
@@ -238,7 +270,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       return false
     }
     const line: InvoiceLine = { ...e, tax_rate: null, tax_amount: 0 }
-    form.value.items.push(withLineTax(line, item))
+    form.value.items.push(...lines.adopt([withLineTax(line, item)]))
     markChanged()
     entry.value = emptyEntry()
     return true
@@ -260,6 +292,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     const line = form.value.items[index]
     if (!line) return
     Object.assign(line, next)
+    lines.touched(line)
     markChanged()
   }
 
@@ -319,7 +352,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
   // ------------------------------------------------------------ payment, orders, copies
 
   function choosePaymentMethod(id: number | null): void {
-    form.value = withPaymentMethod(form.value, id === null ? undefined : options.methodById.value.get(id))
+    setForm(withPaymentMethod(form.value, id === null ? undefined : options.methodById.value.get(id)))
   }
 
   const lineItemIds = (lines: readonly InvoiceLine[]): number[] => lines.flatMap((l) => (l.item_id === null ? [] : [l.item_id]))
@@ -330,7 +363,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       salesOrderId.value = null
       return
     }
-    form.value = applySalesOrder(form.value, order)
+    setForm(applySalesOrder(form.value, order))
     salesOrderId.value = order.id
     recomputeTaxes()
     void lookup.refreshAll(lineItemIds(form.value.items))
@@ -344,7 +377,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     await options.ensureItems(lineItemIds(next.items)).catch(() => undefined)
     filling = true
     try {
-      form.value = next
+      setForm(next)
       customerChoice.value = next.customer_id ?? WALK_IN
       recomputeTaxes()
       await nextTick()
@@ -375,7 +408,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
 
   function applyDefaultPaymentMethod(): void {
     const method = defaultPaymentMethod(options.paymentMethods.value, 'sales_invoice')
-    if (method) form.value = withPaymentMethod(form.value, method)
+    if (method) setForm(withPaymentMethod(form.value, method))
   }
 
   async function start(): Promise<void> {
@@ -403,7 +436,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
         return
       }
     } else {
-      form.value = newInvoiceForm(today, options.firstWarehouseId.value)
+      setForm(newInvoiceForm(today, options.firstWarehouseId.value))
       if (copyFrom) await copyFromInvoice(copyFrom)
       else applyDefaultPaymentMethod()
     }
@@ -483,7 +516,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
       saved.value = result
       filling = true
       try {
-        form.value = { ...newInvoiceForm(today, options.firstWarehouseId.value), ...kept }
+        setForm({ ...newInvoiceForm(today, options.firstWarehouseId.value), ...kept })
         customerChoice.value = null
         party.value = null
         openOrders.value = []
@@ -561,6 +594,7 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     customerChoice, party, openOrders, salesOrderId, copiedFromId,
     totals, net, statement, savings, paymentMethod, isCredit, requested, stockFacts, stockHints, stockMessage, creditMessage, guardMessage,
     entryEnabled, customerStateMissing, canDiscount, dateRange, lookup, options,
+    seenLine: lines.seen,
     start, chooseCustomer, setWalkInDetails, chooseEntryItem, changeEntryUnit, addEntry, addItemAtOnce, removeLine,
     changeLineItem, changeLineUnit, changeLine, lineAmountOf, focusItemEntry, choosePaymentMethod, chooseOrder, copyFromInvoice,
     newItemName, openNewItem, itemCreated, changingLine,
