@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
 import { mkdtempSync, rmSync } from 'node:fs'
 import { join } from 'node:path'
 import type { Page } from 'playwright-core'
-import { firstDataRow, signIn } from './harness/appPage'
+import { firstDataRow, signIn, tryNowUntilClear } from './harness/appPage'
 import { DEMO_CASHIER_EMAIL, clearFaults, injectFault } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable, tmpRoot } from './harness/paths'
 import { freeLoopbackPort } from './harness/ports'
@@ -63,8 +63,7 @@ describe('a list after the service went away and came back', () => {
     await page.getByTestId('load-error').waitFor({ state: 'attached' })
 
     service = await startService(port, dist, serviceArgs())
-    await overlay.getByRole('button', { name: 'Try now' }).click()
-    await overlay.waitFor({ state: 'detached' })
+    await tryNowUntilClear(overlay)
     await page.getByTestId('load-error').waitFor({ state: 'detached' })
     await firstCell(page).waitFor()
     expect(await firstCell(page).innerText()).not.toBe(firstPage)

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, inject, it } from 'vitest'
 import type { Page, Request } from 'playwright-core'
-import { signIn, storedItem, watchLogoutFailures } from './harness/appPage'
+import { signIn, storedItem, tryNowUntilClear, watchLogoutFailures } from './harness/appPage'
 import { launchBrowser } from './harness/browser'
 import type { BrowserSession } from './harness/browser'
 import { startBridge } from './harness/bridgeProcess'
@@ -95,8 +95,7 @@ describe.each<Mode>(['browser', 'desktop'])('%s mode', (mode) => {
     await overlay.getByText("We'll be right back").waitFor()
     await overlay.getByText('Reconnecting automatically').waitFor()
     await clearFaults(origin)
-    await overlay.getByRole('button', { name: 'Try now' }).click()
-    await overlay.waitFor({ state: 'detached' })
+    await tryNowUntilClear(overlay)
     await page.getByTestId('signed-in-as').waitFor()
   })
 

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, inject, it } from 'vitest'
 import type { Page } from 'playwright-core'
-import { signIn } from './harness/appPage'
+import { signIn, tryNowUntilClear } from './harness/appPage'
 import { DEMO_CASHIER_EMAIL, DEMO_PASSWORD, clearFaults, injectFault } from './harness/demoService'
 import { SKIP_NO_SERVICE, serviceAvailable } from './harness/paths'
 import { browserPageEachTest, desktopSessionEachTest } from './harness/eachTest'
@@ -99,8 +99,7 @@ describe('what a shop owner and staff meet every day', () => {
     }
     await page.keyboard.press('Shift+Tab')
     expect(await activeInside(page, '[role="alertdialog"]')).toBe(true)
-    await overlay.getByRole('button', { name: 'Try now' }).click()
-    await overlay.waitFor({ state: 'detached' })
+    await tryNowUntilClear(overlay)
     expect(await link.evaluate((a) => a === document.activeElement)).toBe(true)
   })
 

@@ -37,3 +37,23 @@ export function watchLogoutFailures(page: Page): unknown[] {
 export function firstDataRow(page: Page): Locator {
   return page.getByTestId('rows-table').locator('tbody tr:not(.p-datatable-empty-message)').first()
 }
+
+/**
+ * Clicks the blocking overlay's "Try now" once the service is back, and waits for the overlay to go.
+ * Its own re-probe (every ten seconds, and the desktop session's) may clear it before the click lands;
+ * that is the same successful probe, so the click is then dropped rather than waited on.
+ */
+export async function tryNowUntilClear(overlay: Locator): Promise<void> {
+  const gone = overlay.waitFor({ state: 'detached' })
+  const click = overlay
+    .getByRole('button', { name: 'Try now' })
+    .click({ timeout: 20_000 })
+    .catch((error: unknown) => {
+      // Only a click that lost the race to the overlay's own probe is forgiven.
+      return overlay.count().then((n) => {
+        if (n > 0) throw error
+      })
+    })
+  await Promise.race([gone, click])
+  await gone
+}
