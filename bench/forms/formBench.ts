@@ -2,6 +2,9 @@
 // a person's pace, the report against the bare field, Chromium's split of the work, and the load.
 import { loadavg } from 'node:os'
 import type { BrowserContext, CDPSession, Page } from 'playwright-core'
+import { afterAll, beforeAll } from 'vitest'
+import { startSeededService } from '@e2e/harness/benchService'
+import type { SeededService } from '@e2e/harness/benchService'
 
 export const KEYSTROKES = 60
 export const SIZES = (process.env.FORMS_BENCH_LINES ?? '20,200,1000').split(',').map((s) => Number(s.trim()))
@@ -139,3 +142,18 @@ export async function measureBare(context: BrowserContext): Promise<{ bareKeys: 
   return { bareKeys, bareWords }
 }
 
+
+/** The demo service a forms bench runs against: FORMS_BENCH_ORIGIN, else one seeded for the largest size. */
+export function formsBenchService(): { readonly origin: string } {
+  let seeded: SeededService | null = null
+  const service = { origin: process.env.FORMS_BENCH_ORIGIN ?? '' }
+  beforeAll(async () => {
+    if (service.origin !== '') return
+    seeded = await startSeededService('small', Math.max(...SIZES) + 100)
+    service.origin = seeded.origin
+  })
+  afterAll(async () => {
+    await seeded?.close()
+  })
+  return service
+}

@@ -4,37 +4,21 @@
 // Run from web/:  npm run bench:forms
 // FORMS_BENCH_LINES=20,200,1000 chooses the document sizes; FORMS_BENCH_ORIGIN=http://127.0.0.1:port
 // uses a demo service already running with enough items. Not part of any test run.
-import { afterAll, beforeAll, it } from 'vitest'
+import { it } from 'vitest'
 import { signIn } from '@e2e/harness/appPage'
 import { apiAs } from '@e2e/harness/serviceApi'
 import { launchBrowser } from '@e2e/harness/browser'
-import { startSeededService } from '@e2e/harness/benchService'
-import type { SeededService } from '@e2e/harness/benchService'
-import { SIZES, load, measureBare, quiet, report, split, typeDigits, typeWords } from './formBench'
+import { SIZES, formsBenchService, load, measureBare, quiet, report, split, typeDigits, typeWords } from './formBench'
 
-let seeded: SeededService | null = null
-let origin: string
-
-beforeAll(async () => {
-  if (process.env.FORMS_BENCH_ORIGIN) {
-    origin = process.env.FORMS_BENCH_ORIGIN
-    return
-  }
-  seeded = await startSeededService('small', Math.max(...SIZES) + 100)
-  origin = seeded.origin
-})
-
-afterAll(async () => {
-  await seeded?.close()
-})
+const service = formsBenchService()
 
 it('sales invoice form with long documents', async () => {
   const browser = await launchBrowser()
   try {
     const page = await browser.context.newPage()
     await page.setViewportSize({ width: 1366, height: 768 })
-    await signIn(page, origin)
-    const api = (method: string, path: string, body?: unknown) => apiAs<unknown>(page, origin, method, path, body)
+    await signIn(page, service.origin)
+    const api = (method: string, path: string, body?: unknown) => apiAs<unknown>(page, service.origin, method, path, body)
     const cdp = await browser.context.newCDPSession(page)
     await cdp.send('Performance.enable')
 
@@ -61,7 +45,7 @@ it('sales invoice form with long documents', async () => {
       const draftId = (draft as { id?: number } | undefined)?.id
       if (typeof draftId !== 'number') throw new Error(`draft of ${size} lines refused: ${JSON.stringify(draft ?? null).slice(0, 300)}`)
       const opened = Date.now()
-      await page.goto(`${origin}/sales/invoices/create?copy_from=${draftId}`)
+      await page.goto(`${service.origin}/sales/invoices/create?copy_from=${draftId}`)
       await page.waitForFunction((n) => document.querySelector(`[aria-label="Quantity of line ${n}"]`) !== null || document.querySelector('[data-testid="invoice-lines"]')?.getAttribute('data-lines') === String(n), size, { timeout: 600_000 })
       // Let the stock answers come in before timing.
       await page.waitForLoadState('networkidle', { timeout: 600_000 })

@@ -3,30 +3,14 @@
 // against a bare text field measured in the same run; what taking a line's new quantity costs (the
 // bill takes a typed number when the field is left), and how long appending one more line takes.
 // Run from web/:  npm run bench:forms  (FORMS_BENCH_LINES and FORMS_BENCH_ORIGIN as for the invoice).
-import { afterAll, beforeAll, it } from 'vitest'
+import { it } from 'vitest'
 import type { Page } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
 import { apiAs } from '@e2e/harness/serviceApi'
 import { launchBrowser } from '@e2e/harness/browser'
-import { startSeededService } from '@e2e/harness/benchService'
-import type { SeededService } from '@e2e/harness/benchService'
-import { SIZES, load, measureBare, quantile, quiet, report, split, typeDigits, typeWords } from './formBench'
+import { SIZES, formsBenchService, load, measureBare, quantile, quiet, report, split, typeDigits, typeWords } from './formBench'
 
-let seeded: SeededService | null = null
-let origin: string
-
-beforeAll(async () => {
-  if (process.env.FORMS_BENCH_ORIGIN) {
-    origin = process.env.FORMS_BENCH_ORIGIN
-    return
-  }
-  seeded = await startSeededService('small', Math.max(...SIZES) + 100)
-  origin = seeded.origin
-})
-
-afterAll(async () => {
-  await seeded?.close()
-})
+const service = formsBenchService()
 
 const LEAVES = 12
 
@@ -59,8 +43,8 @@ it('purchase bill form with long documents', async () => {
   try {
     const page = await browser.context.newPage()
     await page.setViewportSize({ width: 1366, height: 768 })
-    await signIn(page, origin)
-    const api = (method: string, path: string, body?: unknown) => apiAs<unknown>(page, origin, method, path, body)
+    await signIn(page, service.origin)
+    const api = (method: string, path: string, body?: unknown) => apiAs<unknown>(page, service.origin, method, path, body)
     const cdp = await browser.context.newCDPSession(page)
     await cdp.send('Performance.enable')
 
@@ -86,7 +70,7 @@ it('purchase bill form with long documents', async () => {
       const billId = (stored as { id?: number } | undefined)?.id
       if (typeof billId !== 'number') throw new Error(`bill of ${size} lines refused: ${JSON.stringify(stored ?? null).slice(0, 300)}`)
       const opened = Date.now()
-      await page.goto(`${origin}/purchase/invoices/create?copy_from=${billId}`)
+      await page.goto(`${service.origin}/purchase/invoices/create?copy_from=${billId}`)
       await page.waitForFunction((n) => document.querySelector('[data-testid="bill-lines"]')?.getAttribute('data-lines') === String(n), size, { timeout: 600_000 })
       await page.locator('[aria-label="Quantity of line 1"]').waitFor({ timeout: 600_000 })
       await page.waitForLoadState('networkidle', { timeout: 600_000 })
