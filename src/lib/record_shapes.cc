@@ -108,7 +108,8 @@ std::optional<std::string> check_query_spec(const Json& v) {
                        {"sortBy", check_string, false},
                        {"sortOrder", check_string, false},
                        {"page", check_i64, false},
-                       {"perPage", check_i64, false}});
+                       {"perPage", check_i64, false},
+                       {"idAfter", check_i64, false}});
 }
 
 }  // namespace merova

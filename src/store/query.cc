@@ -73,6 +73,12 @@ Plan plan(std::int64_t tenant, const std::string& resource, const Json& spec) {
       p.params.emplace_back("%" + text + "%");
     }
   }
+  // Reading a whole resource a page at a time by id: each page starts where the last ended, so it
+  // neither walks the skipped rows again nor skips or repeats a row written between two pages.
+  if (const Json* after = member(spec, "idAfter")) {
+    p.clause += " AND id > ?";
+    p.params.emplace_back(after->get<std::int64_t>());
+  }
 
   const Json* order = member(spec, "sortOrder");
   const char* direction = (order != nullptr && order->get_ref<const std::string&>() == "asc") ? "ASC" : "DESC";

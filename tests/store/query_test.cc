@@ -54,6 +54,7 @@ TEST(QueryPlan, FragmentsFollowTheFixedOrderWithBoundValues) {
        " AND deleted_at IS NULL AND doc_date >= ? AND doc_date <= ? AND party_id IN (?,?) AND warehouse_id IN (?)"
        " AND id IN (?,?,?) AND status IN (?,?) AND record LIKE ?",
        {"2024-01-01", "2024-12-31", 5, 6, 4, 1, 2, 3, "paid", "due", "%ab%"}},
+      {"id after, last", {{"idAfter", 40}, {"search", "ab"}}, " AND deleted_at IS NULL AND record LIKE ? AND id > ?", {"%ab%", 40}},
       {"hostile search is a value",
        {{"search", "x' OR 1=1 --"}},
        " AND deleted_at IS NULL AND record LIKE ?",
@@ -178,6 +179,28 @@ TEST_F(QueryTest, ListFiltersAndPaging) {
   EXPECT_EQ(query({{"statuses", {"paid", "due"}}})["total"], 12);
   EXPECT_EQ(ids({{"perPage", 5}, {"page", 2}, {"sortBy", "id"}, {"sortOrder", "asc"}}), Json({6, 7, 8, 9, 10}));
   EXPECT_EQ(ids({{"perPage", 0}, {"page", -3}, {"sortBy", "id"}}), Json({12}));
+}
+
+TEST_F(QueryTest, ReadingByIdAfterSeesEveryRowOnceWhileRowsAreWritten) {
+  Json rows = Json::array();
+  for (int id = 10; id <= 100; id += 10) rows.push_back(rec(id, "2024-03-01"));
+  seed(rows);
+  const Json by_id = {{"sortBy", "id"}, {"sortOrder", "asc"}, {"perPage", 3}};
+  Json seen = Json::array();
+  std::int64_t last = 0;
+  for (int pages = 0; pages < 10; ++pages) {
+    Json spec = by_id;
+    spec["idAfter"] = last;
+    const Json page = query(spec);
+    for (const auto& r : page["data"]) seen.push_back(r["id"]);
+    if (page["data"].size() < 3) break;
+    last = page["data"].back()["id"].get<std::int64_t>();
+    // A sync pull landing between two pages: a row before the reader's place and one after it.
+    if (pages == 0) seed({rec(5, "2024-03-01"), rec(95, "2024-03-01")});
+  }
+  // Paging by offset would have shown 30 twice; the row behind the reader is its catch-up's to tell.
+  EXPECT_EQ(seen, Json({10, 20, 30, 40, 50, 60, 70, 80, 90, 95, 100}));
+  EXPECT_EQ(query({{"idAfter", 90}})["total"], 2) << "the total counts what is left";
 }
 
 TEST_F(QueryTest, HostileSearchOnlyMatchesText) {

@@ -26,11 +26,15 @@ export interface CatalogueCache {
 export function storeCatalogue(tenantId: number): CatalogueCache {
   return {
     async read(onPage) {
-      for (let page = 1; ; page += 1) {
-        const answer = await offlineStore.query(tenantId, ITEMS_RESOURCE, { sortBy: 'id', sortOrder: 'asc', page, perPage: READ_PAGE })
+      // Each read starts after the last id read: paging by offset walked the skipped rows again on
+      // every page, and the background sync writing between two reads could skip or repeat a row.
+      for (let idAfter = 0; ; ) {
+        const answer = await offlineStore.query(tenantId, ITEMS_RESOURCE, { sortBy: 'id', sortOrder: 'asc', idAfter, perPage: READ_PAGE })
         const rows = isRecord(answer) && Array.isArray(answer.data) ? answer.data : []
         if (rows.length > 0) onPage(rows)
-        if (rows.length < READ_PAGE) return
+        const last = rows.length > 0 ? rows[rows.length - 1] : undefined
+        if (rows.length < READ_PAGE || !isRecord(last) || typeof last.id !== 'number' || last.id <= idAfter) return
+        idAfter = last.id
       }
     },
     async catchUp(onChanged, onDeleted) {
