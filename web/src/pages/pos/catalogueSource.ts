@@ -11,7 +11,9 @@ import type { Cursor } from '@offline/sync/syncMath'
 import { slimRecord } from './catalogueRows'
 
 export const ITEMS_RESOURCE = 'master/items'
-/** Rows per read of the kept copy: the first read is what the first cards wait for. */
+/** Rows of the kept copy's first read, which the first cards wait for: a grid's worth and some. */
+const FIRST_READ = 200
+/** Rows per later read of the kept copy. */
 const READ_PAGE = 1000
 /** Rows per request of a browser's own catch-up: the service's largest page, half the round trips of a first fill. */
 const PULL_PAGE = 1000
@@ -28,12 +30,12 @@ export function storeCatalogue(tenantId: number): CatalogueCache {
     async read(onPage) {
       // Each read starts after the last id read: paging by offset walked the skipped rows again on
       // every page, and the background sync writing between two reads could skip or repeat a row.
-      for (let idAfter = 0; ; ) {
-        const answer = await offlineStore.query(tenantId, ITEMS_RESOURCE, { sortBy: 'id', sortOrder: 'asc', idAfter, perPage: READ_PAGE })
+      for (let idAfter = 0, perPage = FIRST_READ; ; perPage = READ_PAGE) {
+        const answer = await offlineStore.query(tenantId, ITEMS_RESOURCE, { sortBy: 'id', sortOrder: 'asc', idAfter, perPage })
         const rows = isRecord(answer) && Array.isArray(answer.data) ? answer.data : []
         if (rows.length > 0) onPage(rows)
         const last = rows.length > 0 ? rows[rows.length - 1] : undefined
-        if (rows.length < READ_PAGE || !isRecord(last) || typeof last.id !== 'number' || last.id <= idAfter) return
+        if (rows.length < perPage || !isRecord(last) || typeof last.id !== 'number' || last.id <= idAfter) return
         idAfter = last.id
       }
     },
@@ -42,6 +44,41 @@ export function storeCatalogue(tenantId: number): CatalogueCache {
       await pullDeletions(tenantId, undefined, (resource, ids) => {
         if (resource === ITEMS_RESOURCE) onDeleted(ids)
       })
+    },
+  }
+}
+
+export interface ReadAhead extends CatalogueCache {
+  /** Stops the reading and lets go of what was read: nobody will read it. */
+  drop(): void
+}
+
+/**
+ * Starts reading `cache` at once, before its reader is known (the page reads the kept copy while it
+ * waits for the options); `read` hands over the pages read so far, then the rest as they come.
+ */
+export function readingAhead(cache: CatalogueCache): ReadAhead {
+  const early: unknown[][] = []
+  let reader: ((records: unknown[]) => void) | null = null
+  let dropped = false
+  const reading = cache.read((records) => {
+    // Thrown into the reading loop, which ends there.
+    if (dropped) throw new Error('Reading of the kept catalogue dropped.')
+    if (reader !== null) reader(records)
+    else early.push(records)
+  })
+  // Its failure is the reader's to see; until then it must not count as unhandled.
+  reading.catch(() => undefined)
+  return {
+    async read(onPage) {
+      for (const records of early.splice(0)) onPage(records)
+      reader = onPage
+      await reading
+    },
+    catchUp: (onChanged, onDeleted) => cache.catchUp(onChanged, onDeleted),
+    drop() {
+      dropped = true
+      early.length = 0
     },
   }
 }
@@ -111,10 +148,10 @@ export function browserCatalogue(tenantId: number | null): CatalogueCache {
       const d = await db
       if (!d) return
       let from: IDBKeyRange | undefined
-      for (;;) {
-        const rows: unknown[] = await request(d.transaction(ITEMS_STORE).objectStore(ITEMS_STORE).getAll(from, READ_PAGE))
+      for (let count = FIRST_READ; ; count = READ_PAGE) {
+        const rows: unknown[] = await request(d.transaction(ITEMS_STORE).objectStore(ITEMS_STORE).getAll(from, count))
         if (rows.length > 0) onPage(rows)
-        if (rows.length < READ_PAGE) return
+        if (rows.length < count) return
         const last = rows[rows.length - 1]
         from = IDBKeyRange.lowerBound(isRecord(last) ? last.id : 0, true)
       }

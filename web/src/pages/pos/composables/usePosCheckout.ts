@@ -10,6 +10,7 @@ import { errorText } from '@offline/outbox/outboxTexts'
 import { usePosOutbox } from '@offline/outbox/posOutbox'
 import { DAY_CLOSE_PATH } from '@offline/outbox/useOutboxControls'
 import { usePosPrint } from '@print/usePosPrint'
+import { readingAhead } from '../catalogueSource'
 import { posClient } from '../posClient'
 import type { PosClient } from '../posClient'
 import { draftBody, restoreFromBody, restoreFromInvoice } from '../posEdit'
@@ -315,15 +316,18 @@ export function usePosCheckout(client: PosClient = posClient) {
 
   /** Options, then the catalogue: the page shows with the first cards, the rest of the items keep coming. */
   async function loadCatalogue(plain: boolean): Promise<PosOptions> {
+    // The kept copy is read while the options are on their way: the first cards need both.
+    const kept = catalogueCache().then(readingAhead)
     const { options: opts, withItems } = await loadPosOptions(client)
     options.value = opts
     customer.customers.value = opts.customers
     if (withItems) {
+      void kept.then((k) => k.drop())
       catalogue.load(opts.items)
       return opts
     }
     const catchUp = !(desktop && connection.status !== 'up')
-    const { firstCards, complete } = catalogue.loadFrom(await catalogueCache(), opts.primary_price_category?.id ?? null, catchUp)
+    const { firstCards, complete } = catalogue.loadFrom(await kept, opts.primary_price_category?.id ?? null, catchUp)
     await firstCards
     loading.value = false
     // Asked for after the first page of items, so that the larger stock answer does not queue before it.
