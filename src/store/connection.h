@@ -20,9 +20,12 @@ struct StoreSettings {
   // authenticated again, so the cache is sized to hold the file: its size
   // plus a quarter for growth, never less than the floor (the engine's
   // default is 2000 KiB) nor more than the cap. The engine allocates cache
-  // pages only as it reads them.
+  // pages only as it reads them, and a whole-resource read (the POS
+  // catalogue) reads them all: the cap keeps the host's memory under
+  // 100 MiB at 65,000 items, at the price of scans of a larger file
+  // decrypting pages again.
   std::int64_t min_cache_kib = 64 * 1024;
-  std::int64_t max_cache_kib = 512 * 1024;
+  std::int64_t max_cache_kib = 64 * 1024;
   // Up to this file size the unlock builds missing live-row indexes itself
   // (well under a second); a larger file gets them in the background.
   std::int64_t inline_index_build_max_kib = 32 * 1024;

@@ -196,7 +196,8 @@ TEST(LiveIndexes, LargeFilesGetThemInTheBackgroundWithoutLosingData) {
 }
 
 TEST(StoreSettings, CacheIsSizedToTheFileWithinBounds) {
-  const StoreSettings s;  // 64 MiB to 512 MiB
+  StoreSettings s;
+  s.max_cache_kib = 512 * 1024;
   const std::pair<std::int64_t, std::int64_t> cases[] = {
       {0, 65536},                           // a new file still gets the floor
       {40000, 65536},                       // 50000 wanted, below the floor
