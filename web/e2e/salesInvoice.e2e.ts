@@ -178,8 +178,26 @@ describe.skipIf(!serviceAvailable())('sales invoice form in a browser', { timeou
     expect(stored.items.map((l) => [l.item_id, l.quantity])).toEqual([[exclusive.id, 3], [inclusive.id, 2]])
 
     await page.getByTestId('invoice-print').click()
-    await page.getByTestId('print-preview').waitFor()
-    expect(await page.frameLocator('iframe[title="Print preview"]').locator('body').innerText()).toContain(number)
+    const preview = page.getByTestId('print-preview')
+    await preview.waitFor()
+    const printed = () => page.frameLocator('iframe[title="Print preview"]').locator('body').innerText()
+    expect(await printed()).toContain(number)
+    expect(await printed()).toContain('Original for Recipient')
+
+    // The other GST copies, chosen in the same dialog, print the same invoice marked as that copy.
+    for (const copy of ['Duplicate for Transporter', 'Triplicate for Supplier']) {
+      await preview.locator('button', { hasText: 'Close' }).click()
+      await preview.waitFor({ state: 'detached' })
+      await page.getByTestId('invoice-print-template').click()
+      await page.locator('.p-select-overlay').getByRole('option', { name: copy, exact: true }).click()
+      await page.locator('.p-select-overlay').waitFor({ state: 'detached' })
+      await page.getByTestId('invoice-print').click()
+      await preview.waitFor()
+      await expect.poll(printed, WAIT).toContain(copy)
+      const text = await printed()
+      expect(text).toContain(number)
+      expect(text).not.toContain('Original for Recipient')
+    }
   })
 
   it('editing the invoice and changing a quantity updates the stored invoice', async () => {

@@ -17,6 +17,11 @@ export interface DocumentLines<L extends object> {
   seen(line: L): L
   /** The line was changed in place: its readers and the sums run again. */
   touched(line: L): void
+  /**
+   * A key of the line's own for as long as it lives. A table keyed by position hands a row's elements
+   * (and the focus in them) to another line when a long document scrolls; by this key they stay with theirs.
+   */
+  keyOf(line: L): string
   /** Counts every line edit; what sums all lines reads it once instead of each line's fields. */
   edits: Readonly<ShallowRef<number>>
   /** A cache of per-line figures; make a new one when what `work` reads besides the line changes. */
@@ -28,6 +33,8 @@ export function useDocumentLines<L extends object>(): DocumentLines<L> {
   // The same count, kept outside reactivity: a cache compares it without making every line a dependency.
   const revisions = new WeakMap<L, number>()
   const edits = shallowRef(0)
+  const keys = new WeakMap<L, string>()
+  let lastKey = 0
   const counterOf = (line: L): ShallowRef<number> => {
     let c = counters.get(line)
     if (!c) counters.set(line, (c = shallowRef(0)))
@@ -46,6 +53,11 @@ export function useDocumentLines<L extends object>(): DocumentLines<L> {
       revisions.set(line, (revisions.get(line) ?? 0) + 1)
       counterOf(line).value += 1
       edits.value += 1
+    },
+    keyOf(line) {
+      let key = keys.get(line)
+      if (key === undefined) keys.set(line, (key = String(++lastKey)))
+      return key
     },
     edits,
     cache<F>(work: (line: L) => F): LineFigureCache<L, F> {

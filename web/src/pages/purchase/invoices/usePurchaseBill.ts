@@ -376,7 +376,7 @@ export function usePurchaseBill(client: PurchaseBillClient) {
   }
 
   return {
-    form, seenLine: lines.seen, billId, billNumber, options, methods, taxes, items, activeItems, tcsEnabled, tdsOpen, supplierBalance, orders, stock, errors, entry, loading, saving,
+    form, seenLine: lines.seen, lineKey: lines.keyOf, billId, billNumber, options, methods, taxes, items, activeItems, tcsEnabled, tdsOpen, supplierBalance, orders, stock, errors, entry, loading, saving,
     dirty, saved, totals, entryEnabled, method, supplierWithoutState, isCredit: computed(() => isCreditMethod(method.value)),
     open, save, chooseSupplier, createSupplier, chooseOrder, copyFrom, choosePaymentMethod, payInFull, chooseEntryItem, setEntry, addEntry,
     setLineItem, setLine, removeLine, scan, searchItems, itemCreated, searchBills: (text: string) => client.search(text),

@@ -454,9 +454,13 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
     return k
   }
 
+  /** Counts the saves refused by validation: the page brings the first marked field into view on each. */
+  const errorsShown = shallowRef(0)
   function check(): boolean {
     errors.value = validateInvoice(form.value, { dateRange: dateRange.value })
-    return Object.keys(errors.value).length === 0
+    const clean = Object.keys(errors.value).length === 0
+    if (!clean) errorsShown.value += 1
+    return clean
   }
 
   function body() {
@@ -590,11 +594,11 @@ export function useInvoiceForm(options: InvoiceOptionsState, invoiceId: number |
   }
 
   return {
-    form, entry, errors, saving, saved, dirty, ready, mode, status, invoiceNumber, ewayBill,
+    form, entry, errors, errorsShown, saving, saved, dirty, ready, mode, status, invoiceNumber, ewayBill,
     customerChoice, party, openOrders, salesOrderId, copiedFromId,
     totals, net, statement, savings, paymentMethod, isCredit, requested, stockFacts, stockHints, stockMessage, creditMessage, guardMessage,
     entryEnabled, customerStateMissing, canDiscount, dateRange, lookup, options,
-    seenLine: lines.seen,
+    seenLine: lines.seen, lineKey: lines.keyOf,
     start, chooseCustomer, setWalkInDetails, chooseEntryItem, changeEntryUnit, addEntry, addItemAtOnce, removeLine,
     changeLineItem, changeLineUnit, changeLine, lineAmountOf, focusItemEntry, choosePaymentMethod, chooseOrder, copyFromInvoice,
     newItemName, openNewItem, itemCreated, changingLine,
