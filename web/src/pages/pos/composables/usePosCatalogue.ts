@@ -55,14 +55,26 @@ export function usePosCatalogue(client: Pick<PosClient, 'warehouseStock'>) {
     if (reindexTimer !== null) clearTimeout(reindexTimer)
     if (settleTimer !== null) clearTimeout(settleTimer)
   })
-  watch(query, (text) => {
-    if (settleTimer !== null) clearTimeout(settleTimer)
+  // One timer per pause, not one per keystroke: when it fires early it waits out the rest.
+  let typedAt = 0
+  function settle(): void {
+    const rest = GRID_SETTLE_MS - (performance.now() - typedAt)
+    if (rest > 1) {
+      settleTimer = setTimeout(settle, rest)
+      return
+    }
     settleTimer = null
-    if (text.trim() === '') gridQuery.value = text
-    else settleTimer = setTimeout(() => {
+    gridQuery.value = query.value
+  }
+  watch(query, (text) => {
+    if (text.trim() === '') {
+      if (settleTimer !== null) clearTimeout(settleTimer)
       settleTimer = null
-      gridQuery.value = query.value
-    }, GRID_SETTLE_MS)
+      gridQuery.value = text
+      return
+    }
+    typedAt = performance.now()
+    if (settleTimer === null) settleTimer = setTimeout(settle, GRID_SETTLE_MS)
   })
 
   function applyStock(items: readonly PosItem[]): boolean {
