@@ -47,23 +47,27 @@ const PROBE = () => {
   }
   const probe = { on: true, wall: [] as number[], work: [] as number[] }
   w.__posProbe = probe
+  // One channel for every "the next task" wait: WebKit slows down as unclosed channels pile up.
+  const channel = new MessageChannel()
+  const waiting: Array<() => void> = []
+  channel.port1.onmessage = () => waiting.shift()?.()
+  const nextTask = (then: () => void) => {
+    waiting.push(then)
+    channel.port2.postMessage(0)
+  }
   const mark = (e: Event) => {
     if (!probe.on) return
     const t0 = performance.now()
     const stamp = e.timeStamp
     let t1 = Number.NaN
-    const handled = new MessageChannel()
-    handled.port1.onmessage = () => (t1 = performance.now())
-    handled.port2.postMessage(0)
+    nextTask(() => (t1 = performance.now()))
     requestAnimationFrame(() => {
       const f0 = performance.now()
-      const painted = new MessageChannel()
-      painted.port1.onmessage = () => {
+      nextTask(() => {
         const t2 = performance.now()
         probe.wall.push(t2 - stamp)
         probe.work.push(t2 - t0 - Math.max(0, f0 - (Number.isNaN(t1) ? f0 : t1)))
-      }
-      painted.port2.postMessage(0)
+      })
     })
   }
   window.addEventListener('keydown', mark, { capture: true })

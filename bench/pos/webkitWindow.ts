@@ -220,15 +220,25 @@ function webDriverPage(driver: WebDriver): BenchPage {
     typeKey: (ch) => driver.keys(ch),
     pressKey: (key) => driver.keys(KEY_CODES[key]),
     async fill(selector, text) {
-      await present(this, selector)
+      // Found and filled in one go: the app may still be replacing the page it has just loaded.
       await this.run(
-        ({ selector: s, text: t }) => {
-          const el = document.querySelector<HTMLInputElement>(s)
-          if (!el) throw new Error(`no ${s}`)
-          el.focus()
-          el.value = t
-          el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: t === '' ? 'deleteContentBackward' : 'insertText', data: t || null }))
-        },
+        ({ selector: s, text: t }) =>
+          new Promise<void>((resolve, reject) => {
+            const until = performance.now() + 30_000
+            const poll = () => {
+              const el = document.querySelector<HTMLInputElement>(s)
+              if (!el) {
+                if (performance.now() > until) reject(new Error(`no ${s} after 30 s`))
+                else setTimeout(poll, 20)
+                return
+              }
+              el.focus()
+              el.value = t
+              el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: t === '' ? 'deleteContentBackward' : 'insertText', data: t || null }))
+              resolve()
+            }
+            poll()
+          }),
         { selector, text },
       )
     },
