@@ -1,4 +1,4 @@
-// The POS page with a large catalogue, in Chromium through Playwright: keystroke-to-painted-frame in
+// The POS page with a large catalogue, in Chromium through Playwright and in the real desktop window: keystroke-to-painted-frame in
 // the product search, cart changes with 200 lines, and page-ready: cold (nothing kept on the device) and
 // warm (the catalogue kept in the browser's IndexedDB or the desktop store), each beside the full-options
 // start (the options answer carrying every item, forced by asking without the lean parameter), with the
@@ -7,14 +7,18 @@
 // Scale with POS_BENCH_ITEMS (default 65000); POS_BENCH_DESKTOP=0 leaves out the desktop page-ready runs,
 // POS_BENCH_BROWSER=0 the browser-mode runs;
 // POS_BENCH_ORIGIN=http://127.0.0.1:port uses a demo service already running with a bench seed (and a
-// web build with the e2e hooks); POS_BENCH_PROFILE=1 writes a CPU profile per timed step into e2e/.tmp;
+// web build with the e2e hooks); POS_BENCH_PROFILE=1 writes a CPU profile per timed step into e2e/.tmp,
+// POS_BENCH_TRACE=1 a Chromium timeline trace instead;
 // POS_BENCH_STEPS=baseline,search,add,quantity,discount times only the steps named (the browser's page-ready runs too).
+// POS_BENCH_ENGINE=chromium,webkit (default chromium) picks the engines: webkit runs the same steps in
+// the real desktop window (an automation build of merova-desktop, MEROVA_DESKTOP or build-release/,
+// whose compiled-in web build talks to the service at POS_BENCH_PORT) through WebKitWebDriver.
 // Not part of any test run.
-import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs'
+import { mkdirSync, writeFileSync } from 'node:fs'
 import { loadavg } from 'node:os'
 import { join } from 'node:path'
 import { afterAll, beforeAll, it } from 'vitest'
-import type { BrowserContext, CDPSession, Locator, Page, Request } from 'playwright-core'
+import type { BrowserContext, CDPSession, Page, Request } from 'playwright-core'
 import { signIn } from '@e2e/harness/appPage'
 import { launchBrowser } from '@e2e/harness/browser'
 import type { BrowserSession } from '@e2e/harness/browser'
@@ -23,12 +27,20 @@ import type { BridgeProcess } from '@e2e/harness/bridgeProcess'
 import { openDesktopSession } from '@e2e/harness/desktopSession'
 import { startSeededService } from '@e2e/harness/benchService'
 import type { SeededService } from '@e2e/harness/benchService'
+import { DEMO_EMAIL, DEMO_PASSWORD } from '@e2e/harness/demoService'
+import { KEYSTROKES, addStep, baselineSteps, fillCart, openPos, probeSwitch, probed, report, searchStep } from './posSteps'
+import type { BenchPage, Baseline, ReadyTimes, StepHooks } from './posSteps'
+import { findBelow, residentMiB } from './procMemory'
+import { desktopBinary, openDesktopWindow } from './webkitWindow'
 
 const ITEMS = Number(process.env.POS_BENCH_ITEMS ?? 65_000)
-const KEYSTROKES = 200
 const CART_LINES = 200
 const PROFILE = process.env.POS_BENCH_PROFILE === '1'
+const TRACE = process.env.POS_BENCH_TRACE === '1'
 const STEPS = new Set((process.env.POS_BENCH_STEPS ?? 'baseline,search,add,quantity,discount').split(',').map((s) => s.trim()))
+const ENGINES = new Set((process.env.POS_BENCH_ENGINE ?? 'chromium').split(',').map((s) => s.trim()))
+// The desktop window's web build is compiled in, with the service's address: the service listens where that build points.
+const PORT = process.env.POS_BENCH_PORT ? Number(process.env.POS_BENCH_PORT) : ENGINES.has('webkit') ? 18787 : undefined
 
 let seeded: SeededService | null = null
 let origin: string
@@ -38,7 +50,7 @@ beforeAll(async () => {
     origin = process.env.POS_BENCH_ORIGIN
     return
   }
-  seeded = await startSeededService('small', ITEMS)
+  seeded = await startSeededService('small', ITEMS, PORT)
   origin = seeded.origin
 })
 
@@ -46,126 +58,71 @@ afterAll(async () => {
   await seeded?.close()
 })
 
-interface Timings {
-  /** From the event's own time stamp to the end of the frame painted after it. */
-  wall: number[]
-  /** The main thread's work for the event: its handlers, then the rendering of the next frame, without the idle wait for that frame. */
-  work: number[]
-}
-
-type ProbeWindow = Window & { __posProbe?: { on: boolean } & Timings }
-
-// In the page, once per document: every key press or click, while the probe is on, records
-// - t0 when dispatched (the first capturing listener), t1 when the task after its handlers runs;
-// - f0 when the next animation frame starts, t2 when the task posted from that frame runs, which is
-//   after the frame's style, layout and paint.
-// wall = t2 − the event's time stamp; work = t2 − t0 less the idle gap between t1 and f0 (waiting for
-// the display's next frame is not work; a frame due while the handlers still ran has no gap).
-const PROBE = () => {
-  const w = window as ProbeWindow
-  if (w.__posProbe) {
-    w.__posProbe.on = true
-    w.__posProbe.wall = []
-    w.__posProbe.work = []
-    return
-  }
-  const probe = { on: true, wall: [] as number[], work: [] as number[] }
-  w.__posProbe = probe
-  const mark = (e: Event) => {
-    if (!probe.on) return
-    const t0 = performance.now()
-    const stamp = e.timeStamp
-    let t1 = Number.NaN
-    const handled = new MessageChannel()
-    handled.port1.onmessage = () => (t1 = performance.now())
-    handled.port2.postMessage(0)
-    requestAnimationFrame(() => {
-      const f0 = performance.now()
-      const painted = new MessageChannel()
-      painted.port1.onmessage = () => {
-        const t2 = performance.now()
-        probe.wall.push(t2 - stamp)
-        probe.work.push(t2 - t0 - Math.max(0, f0 - (Number.isNaN(t1) ? f0 : t1)))
-      }
-      painted.port2.postMessage(0)
-    })
-  }
-  window.addEventListener('keydown', mark, { capture: true })
-  window.addEventListener('click', mark, { capture: true })
-}
-
-/** Installs or empties the probe, and turns it on. */
-async function probeStart(page: Page): Promise<void> {
-  await page.evaluate(PROBE)
-}
-
-async function probeOn(page: Page): Promise<void> {
-  await page.evaluate(() => {
-    const p = (window as ProbeWindow).__posProbe
-    if (p) p.on = true
-  })
-}
-
-async function probeOff(page: Page): Promise<void> {
-  await page.evaluate(() => {
-    const p = (window as ProbeWindow).__posProbe
-    if (p) p.on = false
-  })
-}
-
-/** Two frames and a pause, so that nothing of one step spills into the next one's timings. */
-async function quiet(page: Page): Promise<void> {
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 30)))))
-}
-
-async function probed(page: Page, name: string, action: () => Promise<void>, cdp: CDPSession): Promise<Timings> {
-  await quiet(page)
-  if (PROFILE) {
-    await cdp.send('Profiler.enable')
-    await cdp.send('Profiler.setSamplingInterval', { interval: 200 })
-    await cdp.send('Profiler.start')
-  }
-  await probeStart(page)
-  await action()
-  await quiet(page)
-  const timings = await page.evaluate(() => {
-    const p = (window as ProbeWindow).__posProbe
-    if (p) p.on = false
-    return { wall: p?.wall ?? [], work: p?.work ?? [] }
-  })
-  if (PROFILE) {
-    const { profile } = await cdp.send('Profiler.stop')
-    const dir = join(tmpRoot, 'pos-profile')
-    mkdirSync(dir, { recursive: true })
-    writeFileSync(join(dir, `${name}.cpuprofile`), JSON.stringify(profile))
-    console.log(`[bench] ${name}: profile in ${join(dir, `${name}.cpuprofile`)}`)
-  }
-  return timings
-}
-
-function stats(values: number[]): string {
-  if (values.length === 0) return 'no samples'
-  const sorted = [...values].sort((a, b) => a - b)
-  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)]
-  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms (n=${sorted.length})`
-}
-
-const quantile = (values: number[], q: number): number => {
-  const sorted = [...values].sort((a, b) => a - b)
-  return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)]
-}
-
-// The baseline step's timings, for the ratios of the POS steps to it.
-const baseline: { keystroke?: Timings; click?: Timings } = {}
-
-function report(what: string, t: Timings, against?: Timings): void {
-  console.log(`[bench] ${what} → painted frame, work: ${stats(t.work)}`)
-  console.log(`[bench] ${what} → painted frame, wall: ${stats(t.wall)}`)
-  if (against && against.work.length > 0 && t.work.length > 0) {
-    const r = (q: number) => (quantile(t.work, q) / quantile(against.work, q)).toFixed(2)
-    console.log(`[bench] ${what}, work as a ratio to the baseline step: median ${r(0.5)}×, p95 ${r(0.95)}×`)
+// The timed steps are shared with the real desktop window (posSteps.ts); this is how Playwright drives them.
+function benchPage(page: Page): BenchPage {
+  return {
+    // The steps pass plain JSON arguments, which Playwright hands over unchanged.
+    run: <A, R>(fn: (arg: A) => R | Promise<R>, arg: A) => page.evaluate<R, A>(fn as (arg: unknown) => R | Promise<R>, arg),
+    typeKey: (ch) => page.keyboard.type(ch, { delay: 0 }),
+    pressKey: (key) => page.keyboard.press(key),
+    fill: (selector, text) => page.locator(selector).first().fill(text),
+    click: (selector, nth) => page.locator(selector).nth(nth).click(),
+    open: async (path) => {
+      await page.goto(`${origin}${path}`)
+    },
+    bare: (html) => page.setContent(html),
+    pause: (ms) => page.waitForTimeout(ms),
   }
 }
+
+/** A CPU profile or a trace per timed step when asked for. */
+function profiler(cdp: CDPSession): StepHooks {
+  if (TRACE) return tracer(cdp)
+  if (!PROFILE) return {}
+  return {
+    async before() {
+      await cdp.send('Profiler.enable')
+      await cdp.send('Profiler.setSamplingInterval', { interval: 200 })
+      await cdp.send('Profiler.start')
+    },
+    async after(name) {
+      const { profile } = await cdp.send('Profiler.stop')
+      const dir = join(tmpRoot, 'pos-profile')
+      mkdirSync(dir, { recursive: true })
+      writeFileSync(join(dir, `${name}.cpuprofile`), JSON.stringify(profile))
+      console.log(`[bench] ${name}: profile in ${join(dir, `${name}.cpuprofile`)}`)
+    },
+  }
+}
+
+/** Chromium's timeline trace of a step (style, layout, paint and script per event), for chrome://tracing or DevTools. */
+function tracer(cdp: CDPSession): StepHooks {
+  let events: unknown[] = []
+  const collect = (data: { value: unknown[] }) => events.push(...data.value)
+  return {
+    async before() {
+      events = []
+      cdp.on('Tracing.dataCollected', collect)
+      await cdp.send('Tracing.start', {
+        transferMode: 'ReportEvents',
+        traceConfig: { includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing', 'v8.execute'] },
+      })
+    },
+    async after(name) {
+      const done = new Promise<void>((resolve) => cdp.once('Tracing.tracingComplete', () => resolve()))
+      await cdp.send('Tracing.end')
+      await done
+      cdp.off('Tracing.dataCollected', collect)
+      const dir = join(tmpRoot, 'pos-profile')
+      mkdirSync(dir, { recursive: true })
+      writeFileSync(join(dir, `${name}.trace.json`), JSON.stringify({ traceEvents: events }))
+      console.log(`[bench] ${name}: trace in ${join(dir, `${name}.trace.json`)}`)
+    },
+  }
+}
+
+// The baseline step's timings, for the ratios of the POS steps to them (one per engine).
+let baseline: Baseline | undefined
 
 /** Waits until the page has had no request in flight for half a second (the warehouse stock after the grid shows). */
 async function networkQuiet(page: Page, open: ReadonlySet<Request>): Promise<void> {
@@ -221,101 +178,46 @@ async function heapPeak<T>(cdp: CDPSession, during: () => Promise<T>): Promise<{
   }
 }
 
-interface Ready {
-  /** Navigation start to the first card, by the page's clock. */
-  ready: number
-  /** Navigation start to the whole catalogue indexed. */
-  complete: number
-  heapMiB: number
+interface Ready extends ReadyTimes {
+  /** The page's JS heap peak (Chromium), or the web process's resident peak (WebKit, whose JS heap is not exposed). */
+  memMiB: number
+  memWhat: string
 }
 
 function readyText(r: Ready): string {
-  return `${r.ready.toFixed(0)} ms (whole catalogue at ${r.complete.toFixed(0)} ms, heap peak ${r.heapMiB.toFixed(0)} MiB)`
+  return `${r.ready.toFixed(0)} ms (whole catalogue at ${r.complete.toFixed(0)} ms, ${r.memWhat} ${r.memMiB.toFixed(0)} MiB)`
 }
 
 /** Navigation to the grid's first card and to the whole catalogue, by the page's own clock (from navigation start). */
-async function pageReady(page: Page, cdp: CDPSession, open: ReadonlySet<Request>, before?: () => Promise<void>): Promise<Ready> {
+async function pageReady(page: Page, cdp: CDPSession, open: ReadonlySet<Request>, afterOpen?: () => Promise<unknown>): Promise<Ready> {
   const { value, peakMiB } = await heapPeak(cdp, async () => {
-    await page.goto(`${origin}/pos`)
-    await before?.()
-    await page.waitForFunction(() => document.querySelector('[data-testid="pos-card"]') !== null, null, { timeout: 300_000, polling: 'raf' })
-    const ready = await page.evaluate(() => performance.now())
-    await page.waitForFunction(() => document.querySelector('[data-testid="pos-products"]')?.getAttribute('aria-busy') === 'false', null, {
-      timeout: 300_000,
-      polling: 'raf',
-    })
-    const complete = await page.evaluate(() => performance.now())
+    const times = await openPos(benchPage(page), afterOpen)
     // The next navigation must not queue behind this page's own requests.
     await networkQuiet(page, open)
-    return { ready, complete }
+    return times
   })
-  return { ...value, heapMiB: peakMiB }
+  return { ...value, memMiB: peakMiB, memWhat: 'heap peak' }
 }
 
 /** Peak and current resident memory of the merova-bridge process under the wrapper started as `rootPid`. */
 function bridgeMemory(rootPid: number): string {
-  const children = new Map<number, number[]>()
-  let bridgePid: number | null = null
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
-      children.set(ppid, [...(children.get(ppid) ?? []), Number(entry)])
-    } catch {
-      // gone
-    }
-  }
-  const queue = [rootPid]
-  while (queue.length > 0 && bridgePid === null) {
-    const pid = queue.shift()!
-    try {
-      if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'merova-bridge') bridgePid = pid
-    } catch {
-      // gone
-    }
-    queue.push(...(children.get(pid) ?? []))
-  }
-  if (bridgePid === null) return 'merova-bridge process not found'
-  const status = readFileSync(`/proc/${bridgePid}/status`, 'utf8')
-  const kib = (name: string) => Number(new RegExp(`${name}:\\s+(\\d+)`).exec(status)?.[1] ?? Number.NaN)
-  return `peak ${(kib('VmHWM') / 1024).toFixed(0)} MiB, now ${(kib('VmRSS') / 1024).toFixed(0)} MiB`
-}
-
-/** What a cashier types: words of item names and skus, letter by letter, cleared between words. */
-const WORDS = ['basmati', 'sugar', 'sku-123', 'oil 1l', 'tea', 'soap', 'rice 5kg', 'sku-6400', 'biscuit', 'atta', 'dal', 'ghee', 'masala', '#4242', 'salt']
-
-/**
- * Types the words into the field letter by letter until 200 letters are typed, clearing it between
- * words; the clearing (a Delete key press) is left out of the timings.
- */
-async function typeWords(page: Page, field: Locator): Promise<void> {
-  let typed = 0
-  for (let w = 0; typed < KEYSTROKES; w += 1) {
-    await probeOff(page)
-    await field.fill('')
-    await quiet(page)
-    await probeOn(page)
-    for (const ch of WORDS[w % WORDS.length]) {
-      if (typed === KEYSTROKES) break
-      await page.keyboard.type(ch, { delay: 0 })
-      typed += 1
-      // a person's pace, so that each keystroke gets its own frame
-      await page.waitForTimeout(30)
-    }
-  }
+  const pid = findBelow(rootPid, 'merova-bridge')
+  if (pid === null) return 'merova-bridge process not found'
+  const { peak, now } = residentMiB(pid)
+  return `peak ${peak.toFixed(0)} MiB, now ${now.toFixed(0)} MiB`
 }
 
 it('POS page with a large catalogue', async () => {
   console.log(`[bench] ${ITEMS} items; load average at start ${loadavg().map((l) => l.toFixed(2)).join(' ')}`)
-  if (process.env.POS_BENCH_BROWSER !== '0') {
+  if (ENGINES.has('chromium') && process.env.POS_BENCH_BROWSER !== '0') {
     await browserReady('full options')
     await browserRuns()
   }
-  if (process.env.POS_BENCH_DESKTOP !== '0') {
+  if (ENGINES.has('chromium') && process.env.POS_BENCH_DESKTOP !== '0') {
     await desktopRuns('kept')
     await desktopRuns('full options')
   }
+  if (ENGINES.has('webkit')) await webkitRuns()
   console.log(`[bench] load average at end ${loadavg().map((l) => l.toFixed(2)).join(' ')}`)
 })
 
@@ -353,61 +255,43 @@ async function browserRuns(): Promise<void> {
     if (STEPS.has('baseline')) await baselineRuns(browser)
     await readyTwice(page, cdp, open, 'browser, kept')
 
-    const search = page.getByTestId('pos-search')
-    await search.click()
-    if (STEPS.has('search')) report('search keystroke', await probed(page, 'search', () => typeWords(page, search), cdp), baseline.keystroke)
+    const bench = benchPage(page)
+    const hooks = profiler(cdp)
+    if (STEPS.has('search')) await searchStep(bench, baseline, hooks)
 
     if (!['add', 'quantity', 'discount'].some((step) => STEPS.has(step))) return
-    // 200 lines: each sku typed and Enter (an exact sku adds the item; one out of stock is passed over).
-    // A small catalogue may not hold 200 sellable skus from 101 on: the cart then takes what there is.
-    for (let sku = 101; sku <= ITEMS && Number(await page.getByTestId('pos-cart').getAttribute('data-lines')) < CART_LINES; sku += 1) {
-      await search.fill(`SKU-${String(sku).padStart(5, '0')}`)
-      await search.press('Enter')
-    }
-    console.log(`[bench] cart lines: ${await page.getByTestId('pos-cart').getAttribute('data-lines')}`)
-    await search.fill('')
-
-    if (STEPS.has('add')) {
-      const cards = page.getByTestId('pos-card').locator('.pos-card-main')
-      const adds = await probed(page, 'add', async () => {
-        for (let i = 0; i < KEYSTROKES; i += 1) {
-          await cards.nth(i % 10).click()
-          await page.waitForTimeout(30)
-        }
-      }, cdp)
-      report(`add item (${CART_LINES}+ lines, click)`, adds, baseline.click)
-    }
+    await fillCart(bench, ITEMS, CART_LINES)
+    if (STEPS.has('add')) await addStep(bench, CART_LINES, baseline, hooks)
 
     if (STEPS.has('quantity')) {
       // Enter commits the field (its change event); only that key is timed, not the filling. The
       // lines edited are the first ones in view, so that focusing a field does not scroll the cart.
       await page.getByTestId('pos-cart').evaluate((el) => (el.scrollTop = 0))
       const qtyFields = page.getByTestId('pos-line-qty')
-      await probeOff(page)
-      const qtys = await probed(page, 'quantity', async () => {
+      const qtys = await probed(bench, 'quantity', async () => {
         for (let i = 0; i < KEYSTROKES; i += 1) {
           const field = qtyFields.nth(i % 4)
-          await probeOff(page)
+          await probeSwitch(bench, false)
           await field.fill(String(1 + (i % 2)))
-          await probeOn(page)
+          await probeSwitch(bench, true)
           await field.press('Enter')
           await page.waitForTimeout(30)
         }
-      }, cdp)
+      }, hooks)
       report(`change quantity (${CART_LINES}+ lines, Enter)`, qtys)
     }
 
     if (STEPS.has('discount')) {
       const discount = page.getByTestId('pos-discount')
       await discount.click()
-      const discounts = await probed(page, 'discount', async () => {
+      const discounts = await probed(bench, 'discount', async () => {
         for (let i = 0; i < KEYSTROKES / 2; i += 1) {
           await page.keyboard.press('Backspace')
           await page.waitForTimeout(30)
           await page.keyboard.type(String(1 + (i % 9)))
           await page.waitForTimeout(30)
         }
-      }, cdp)
+      }, hooks)
       report(`discount keystroke (${CART_LINES}+ lines)`, discounts)
     }
   } finally {
@@ -415,26 +299,13 @@ async function browserRuns(): Promise<void> {
   }
 }
 
-// The same steps in a page of one text field and one button with no handlers: what the browser alone
-// costs on this machine, so that the POS figures can be read as the page's own work above it.
+/** The baseline steps in a bare page of the same browser. */
 async function baselineRuns(browser: BrowserSession): Promise<void> {
   const page = await browser.context.newPage()
   try {
     const cdp = await browser.context.newCDPSession(page)
     await page.setViewportSize({ width: 1366, height: 768 })
-    await page.setContent('<input aria-label="bare" style="width: 20rem"> <button type="button">bare</button>')
-    const keys = await probed(page, 'baseline-keystroke', () => typeWords(page, page.getByLabel('bare')), cdp)
-    report('baseline: keystroke in a bare text field', keys)
-    baseline.keystroke = keys
-    const button = page.getByRole('button', { name: 'bare' })
-    const clicks = await probed(page, 'baseline-click', async () => {
-      for (let i = 0; i < KEYSTROKES; i += 1) {
-        await button.click()
-        await page.waitForTimeout(30)
-      }
-    }, cdp)
-    report('baseline: click on a bare button', clicks)
-    baseline.click = clicks
+    baseline = await baselineSteps(benchPage(page), profiler(cdp))
   } finally {
     await page.close()
   }
@@ -491,4 +362,86 @@ async function waitForCachedOptions(bridge: BridgeProcess, page: Page): Promise<
     }
     await page.waitForTimeout(500)
   }
+}
+
+/** The same steps in the real desktop window: WebKitGTK, with the real host's bridge and store. */
+async function webkitRuns(): Promise<void> {
+  const binary = desktopBinary()
+  if (binary === null) {
+    console.log('[bench] no automation build of merova-desktop (MEROVA_DESKTOP or build-release/merova-desktop): the WebKit runs are left out')
+    return
+  }
+  const desk = await openDesktopWindow(binary)
+  try {
+    const page = desk.page
+    const wkBaseline = STEPS.has('baseline') ? await baselineSteps(page) : undefined
+    await signInWindow(page)
+    const ready = async (): Promise<Ready> => {
+      desk.resetPeak()
+      const times = await openPos(page)
+      // Let the warehouse stock and the kept copy's writes settle before the next step.
+      await page.pause(2000)
+      return { ...times, memMiB: desk.webProcessPeakMiB(), memWhat: 'web process resident peak' }
+    }
+    const cold = await ready()
+    await waitForKeptOptions(page)
+    const warm = await ready()
+    console.log(`[bench] page ready (webkit window, kept), cold: ${readyText(cold)}`)
+    console.log(`[bench] page ready (webkit window, kept), warm: ${readyText(warm)}`)
+    console.log('[bench] (WebKit does not expose the page\'s JS heap: the figure is the web process\'s resident peak, reset before each start)')
+    if (STEPS.has('search')) await searchStep(page, wkBaseline)
+    if (STEPS.has('add')) {
+      await fillCart(page, ITEMS, CART_LINES)
+      await addStep(page, CART_LINES, wkBaseline)
+    }
+  } finally {
+    await desk.close()
+  }
+}
+
+async function signInWindow(page: BenchPage): Promise<void> {
+  await page.open('/login')
+  await page.fill('#login-email', DEMO_EMAIL)
+  await page.fill('#login-password', DEMO_PASSWORD)
+  await page.click('[data-testid="sign-in"]', 0)
+  const outcome = await page.run(
+    () =>
+      new Promise<string>((resolve) => {
+        const until = performance.now() + 60_000
+        const poll = () => {
+          const error = document.querySelector('[data-testid="login-error"]')
+          if (document.querySelector('[data-testid="signed-in-as"]')) resolve('')
+          else if (error) resolve(error.textContent ?? 'sign-in failed')
+          else if (performance.now() > until) resolve('no answer to the sign-in in a minute')
+          else setTimeout(poll, 50)
+        }
+        poll()
+      }),
+    null,
+  )
+  if (outcome !== '') {
+    throw new Error(`sign-in in the desktop window failed: ${outcome} (its compiled-in web build must point at http://127.0.0.1:${PORT}/api)`)
+  }
+}
+
+/** Waits until the options the page wrote in the background can be read back from the host's store. */
+async function waitForKeptOptions(page: BenchPage): Promise<void> {
+  const kept = await page.run(
+    () =>
+      new Promise<boolean>((resolve) => {
+        const tenantId = (JSON.parse(localStorage.getItem('auth_user') ?? '{}') as { tenant_id?: number }).tenant_id
+        const host = (window as unknown as { __MEROVA__: { invoke(cmd: string, args: object): Promise<unknown> } }).__MEROVA__
+        const until = performance.now() + 300_000
+        const poll = () => {
+          host.invoke('store_get', { tenantId, resource: 'pos/options', id: 1 }).then(
+            (value) => (value !== null && value !== undefined ? resolve(true) : again()),
+            () => again(),
+          )
+        }
+        const again = () => (performance.now() > until ? resolve(false) : setTimeout(poll, 500))
+        poll()
+      }),
+    null,
+  )
+  if (!kept) console.log('[bench] the POS options were not in the desktop store after 5 minutes: the warm start is not warm')
 }

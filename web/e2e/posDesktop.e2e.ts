@@ -132,8 +132,13 @@ describe.skipIf(reason !== null)('POS checkout in the desktop app', () => {
     }
     const shown = async () => {
       await search.fill(`kept ${tag}`)
-      await expect.poll(() => page.getByTestId('pos-card').count()).toBeGreaterThan(0)
-      return (await page.getByTestId('pos-card').locator('.pos-card-name').allInnerTexts()).sort()
+      // The grid follows the search text once typing pauses.
+      const names = () => page.getByTestId('pos-card').locator('.pos-card-name').allInnerTexts()
+      await expect.poll(async () => {
+        const shownNow = await names()
+        return shownNow.length > 0 && shownNow.every((n) => n.includes(`Kept ${tag}`))
+      }).toBe(true)
+      return (await names()).sort()
     }
 
     await opening()

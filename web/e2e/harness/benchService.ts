@@ -10,9 +10,9 @@ export interface SeededService {
   close(): Promise<void>
 }
 
-/** The demo service with a benchmark seed (`size`, `items`), serving a web build made for its own port. */
-export async function startSeededService(size: string, items: number): Promise<SeededService> {
-  const port = await freeLoopbackPort()
+/** The demo service with a benchmark seed (`size`, `items`), serving a web build made for its own port (a free one unless given). */
+export async function startSeededService(size: string, items: number, fixedPort?: number): Promise<SeededService> {
+  const port = fixedPort ?? (await freeLoopbackPort())
   const origin = `http://127.0.0.1:${port}`
   mkdirSync(tmpRoot, { recursive: true })
   const dist = mkdtempSync(join(tmpRoot, 'bench-dist-'))

@@ -39,3 +39,23 @@ describe('the search box times keystrokes by the key events', () => {
     expect(typedLikeScanner([1500, 1501, 1502, 1503])).toBe(true)
   })
 })
+
+describe('the field and the picker\'s text', () => {
+  // What is typed stays as typed; a text set by the page (emptied after an add, a chosen code) shows.
+  it.each<[string, Array<['type' | 'set', string]>, string]>([
+    ['typed, and the page follows', [['type', 'ric'], ['set', 'ric']], 'ric'],
+    ['typed, then emptied by the page', [['type', 'ric'], ['set', 'ric'], ['set', '']], ''],
+    ['emptied twice with typing between', [['set', 'x'], ['set', ''], ['type', 'ab'], ['set', 'ab'], ['set', '']], ''],
+    ['set by the page', [['set', 'SKU-00101']], 'SKU-00101'],
+  ])('%s', async (_label, steps, shown) => {
+    const wrapper = mountBox()
+    const input = wrapper.get('[data-testid="pos-search"]').element as HTMLInputElement
+    for (const [kind, text] of steps) {
+      if (kind === 'type') {
+        input.value = text
+        input.dispatchEvent(new Event('input'))
+      } else await wrapper.setProps({ text })
+    }
+    expect(input.value).toBe(shown)
+  })
+})

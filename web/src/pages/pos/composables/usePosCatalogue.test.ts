@@ -1,6 +1,6 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest'
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createPinia, setActivePinia } from 'pinia'
-import { effectScope } from 'vue'
+import { effectScope, nextTick } from 'vue'
 import type { EffectScope } from 'vue'
 import type { LoopbackServer } from '@shell/testing/loopbackServer'
 import { setToastSink } from '@shell/toasts'
@@ -71,5 +71,31 @@ describe('warehouse stock', () => {
     await Promise.all(loads)
     expect(catalogue.index.value.items[0].current_stock).toBe(stock)
     expect(toasts.map((t) => t.summary)).toEqual(shown)
+  })
+})
+
+describe('the grid and the search text', () => {
+  // The grid waits for typing to pause; an emptied field shows everything at once.
+  it.each<[string, string[], number, string[]]>([
+    ['typing, before the pause', ['r', 'ri', 'ric'], 150, ['Rice 1kg', 'Sugar 1kg', 'Rice 5kg']],
+    ['typing, after the pause', ['r', 'ri', 'ric'], 200, ['Rice 1kg', 'Rice 5kg']],
+    ['a pause, more typing, and not yet its pause', ['ric', '+250', 'rice 5'], 150, ['Rice 1kg', 'Rice 5kg']],
+    ['emptied after a search', ['ric', '+250', ''], 0, ['Rice 1kg', 'Sugar 1kg', 'Rice 5kg']],
+  ])('%s', async (_label, steps, wait, shown) => {
+    vi.useFakeTimers()
+    try {
+      const catalogue = scope.run(() => usePosCatalogue(posClient))!
+      catalogue.load([item({ id: 1, name: 'Rice 1kg' }), item({ id: 2, name: 'Sugar 1kg' }), item({ id: 3, name: 'Rice 5kg' })])
+      for (const step of steps) {
+        if (step.startsWith('+')) vi.advanceTimersByTime(Number(step.slice(1)))
+        else catalogue.query.value = step
+        await nextTick()
+      }
+      vi.advanceTimersByTime(wait)
+      await nextTick()
+      expect(catalogue.page.value.items.map((i) => i.name)).toEqual(shown)
+    } finally {
+      vi.useRealTimers()
+    }
   })
 })

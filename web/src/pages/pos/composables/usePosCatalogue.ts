@@ -18,6 +18,11 @@ export const GRID_PAGE = 20
 const REINDEX_EVERY_MS = 1000
 /** …and only once the catalogue has grown by this factor since the last rebuild, so the rebuilds add up to a few whole ones. */
 const REINDEX_GROWTH = 2
+/**
+ * The grid follows the search text once typing pauses this long: a keystroke repaints the field and the
+ * suggestions, not twenty cards. An emptied field shows the whole grid at once.
+ */
+export const GRID_SETTLE_MS = 200
 
 export interface CatalogueLoad {
   /** Settles once the first cards can show (or the catalogue turned out empty). */
@@ -31,6 +36,9 @@ export function usePosCatalogue(client: Pick<PosClient, 'warehouseStock'>) {
   const connection = useConnectionStore()
   const index = shallowRef<CatalogueIndex>(new CatalogueIndex([]))
   const query = ref('')
+  /** The text the grid is searched with: `query`, once typing pauses. */
+  const gridQuery = ref('')
+  let settleTimer: ReturnType<typeof setTimeout> | null = null
   const tab = ref<PosTab>({ kind: 'all' })
   const companyId = ref<number | null>(null)
   const limit = ref(GRID_PAGE)
@@ -45,6 +53,28 @@ export function usePosCatalogue(client: Pick<PosClient, 'warehouseStock'>) {
   onScopeDispose(() => {
     disposed = true
     if (reindexTimer !== null) clearTimeout(reindexTimer)
+    if (settleTimer !== null) clearTimeout(settleTimer)
+  })
+  // One timer per pause, not one per keystroke: when it fires early it waits out the rest.
+  let typedAt = 0
+  function settle(): void {
+    const rest = GRID_SETTLE_MS - (performance.now() - typedAt)
+    if (rest > 1) {
+      settleTimer = setTimeout(settle, rest)
+      return
+    }
+    settleTimer = null
+    gridQuery.value = query.value
+  }
+  watch(query, (text) => {
+    if (text.trim() === '') {
+      if (settleTimer !== null) clearTimeout(settleTimer)
+      settleTimer = null
+      gridQuery.value = text
+      return
+    }
+    typedAt = performance.now()
+    if (settleTimer === null) settleTimer = setTimeout(settle, GRID_SETTLE_MS)
   })
 
   function applyStock(items: readonly PosItem[]): boolean {
@@ -139,11 +169,11 @@ export function usePosCatalogue(client: Pick<PosClient, 'warehouseStock'>) {
     return { firstCards: Promise.race([firstCards, all]), complete: all }
   }
 
-  watch([query, tab, companyId], () => {
+  watch([gridQuery, tab, companyId], () => {
     limit.value = GRID_PAGE
   })
 
-  const page = computed<SearchPage>(() => index.value.grid({ query: query.value, tab: tab.value, companyId: companyId.value }, limit.value))
+  const page = computed<SearchPage>(() => index.value.grid({ query: gridQuery.value, tab: tab.value, companyId: companyId.value }, limit.value))
 
   function showMore(): void {
     if (page.value.more) limit.value += GRID_PAGE

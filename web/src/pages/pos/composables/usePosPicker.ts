@@ -114,6 +114,12 @@ export function usePosPicker(catalogue: PosCatalogue, cart: PosCart, client: Pic
     cancel(): void {
       chosen.value = null
     },
+    setQty(value: number): void {
+      qty.value = value
+    },
+    setPrice(value: number): void {
+      price.value = value
+    },
   }
 }
 
