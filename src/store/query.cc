@@ -75,8 +75,12 @@ Plan plan(std::int64_t tenant, const std::string& resource, const Json& spec) {
   }
   // Reading a whole resource a page at a time by id: each page starts where the last ended, so it
   // neither walks the skipped rows again nor skips or repeats a row written between two pages.
+  // The count must not take the id range: it would read every later row's table page for
+  // `deleted_at`, where a live-row index answers it alone ("+id" keeps the column off the range).
+  std::string count_clause = p.clause;
   if (const Json* after = member(spec, "idAfter")) {
     p.clause += " AND id > ?";
+    count_clause += " AND +id > ?";
     p.params.emplace_back(after->get<std::int64_t>());
   }
 
@@ -94,7 +98,7 @@ Plan plan(std::int64_t tenant, const std::string& resource, const Json& spec) {
     p.offset = skipped > kMax / p.limit ? kMax : skipped * p.limit;
   }
 
-  p.count_sql = "SELECT COUNT(*) FROM records" + p.clause;
+  p.count_sql = "SELECT COUNT(*) FROM records" + count_clause;
   p.page_sql = "SELECT record FROM records" + p.clause + " ORDER BY " + column + " " + direction + ", id " + direction +
                " LIMIT ? OFFSET ?";
   return p;

@@ -67,6 +67,10 @@ TEST(LiveIndexes, CountAndPageStatementsUseThem) {
        "ix_records_live_list"},
       {"one party", {{"partyIds", {17}}}, "ix_records_live_party"},
       {"sort by updated_at", {{"sortBy", "updated_at"}}, "ix_records_live_cursor"},
+      // The page seeks the key from its place; the count must still come from a live index alone.
+      {"read by id from a place",
+       {{"sortBy", "id"}, {"sortOrder", "asc"}, {"idAfter", 40}},
+       "sqlite_autoindex_records_1 (tenant_id=? AND resource=? AND id>?)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,7 +67,9 @@ TEST(QueryPlan, FragmentsFollowTheFixedOrderWithBoundValues) {
     Json expected = Json::array({3, "r"});
     for (const auto& v : c.params_tail) expected.push_back(v);
     EXPECT_EQ(params_json(p.params), expected);
-    EXPECT_EQ(p.count_sql, "SELECT COUNT(*) FROM records" + p.clause);
+    std::string count_clause = p.clause;
+    if (auto at = count_clause.find(" AND id > ?"); at != std::string::npos) count_clause.insert(at + 5, "+");
+    EXPECT_EQ(p.count_sql, "SELECT COUNT(*) FROM records" + count_clause);
   }
 }
 
