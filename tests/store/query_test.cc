@@ -54,7 +54,10 @@ TEST(QueryPlan, FragmentsFollowTheFixedOrderWithBoundValues) {
        " AND deleted_at IS NULL AND doc_date >= ? AND doc_date <= ? AND party_id IN (?,?) AND warehouse_id IN (?)"
        " AND id IN (?,?,?) AND status IN (?,?) AND record LIKE ?",
        {"2024-01-01", "2024-12-31", 5, 6, 4, 1, 2, 3, "paid", "due", "%ab%"}},
-      {"id after, last", {{"idAfter", 40}, {"search", "ab"}}, " AND deleted_at IS NULL AND record LIKE ? AND id > ?", {"%ab%", 40}},
+      {"id after, last",
+       {{"idAfter", 40}, {"search", "ab"}},
+       " AND deleted_at IS NULL AND record LIKE ? AND id > ?",
+       {"%ab%", 40}},
       {"hostile search is a value",
        {{"search", "x' OR 1=1 --"}},
        " AND deleted_at IS NULL AND record LIKE ?",
