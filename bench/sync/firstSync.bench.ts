@@ -15,6 +15,7 @@ import { installDesktopBridge } from '@e2e/harness/desktop'
 import { bridgePath } from '@e2e/harness/paths'
 import { startSeededService } from '@e2e/harness/benchService'
 import type { SeededService } from '@e2e/harness/benchService'
+import { residentMiB } from '../pos/procMemory'
 
 const SIZE = process.env.SYNC_BENCH_SIZE ?? 'bench'
 const ITEMS = Number(process.env.SYNC_BENCH_ITEMS ?? 65_000)
@@ -77,12 +78,11 @@ function bridgeUsage(): { peakMiB: number; rssMiB: number; cpuSeconds: number } 
     try {
       // The program itself, not the shell of the keyring wrapper that names it as an argument.
       if (readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0')[0] !== bridgePath) continue
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8')
-      const kib = (key: string) => Number(new RegExp(`${key}:\\s+(\\d+)`).exec(status)?.[1] ?? 0)
+      const memory = residentMiB(Number(pid))
       // utime and stime, the 14th and 15th fields, in clock ticks (100 a second on Linux).
       const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')
       const cpuSeconds = (Number(fields[11]) + Number(fields[12])) / 100
-      return { peakMiB: kib('VmHWM') / 1024, rssMiB: kib('VmRSS') / 1024, cpuSeconds }
+      return { peakMiB: memory.peak, rssMiB: memory.now, cpuSeconds }
     } catch {
       // The process went away between listing and reading.
     }

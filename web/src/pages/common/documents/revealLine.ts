@@ -1,6 +1,8 @@
 // Bringing a line of a document's table into view. A long document renders only the lines in view,
 // so a line further down has no element until its table has been scrolled to it.
 import { nextTick } from 'vue'
+import { firstLineError } from './lineErrors'
+import type { LineError } from './lineErrors'
 
 /** What a lines table offers for this (PrimeVue's DataTable): its element and its virtual scroller, while it has one. */
 export interface LinesTable {
@@ -32,4 +34,23 @@ export async function revealLine(table: LinesTable | null, index: number, find: 
   }
   found?.scrollIntoView({ block: 'center' })
   return found
+}
+
+/**
+ * After a refused save, brings the first marked field into the middle of the view: a mark above the
+ * lines table comes first; otherwise the first line error, found from `errors` (a long document
+ * renders only the lines in view) and shown by `showLine`; failing that, the first mark on the page.
+ */
+export async function showFirstError(
+  page: HTMLElement | null,
+  selectors: { mark: string; table: string },
+  errors: Readonly<Record<string, string>>,
+  showLine: ((error: LineError) => Promise<boolean>) | undefined,
+): Promise<void> {
+  const marked = page?.querySelector<HTMLElement>(selectors.mark) ?? null
+  const table = page?.querySelector(selectors.table) ?? null
+  const markedAbove = marked !== null && table !== null && (marked.compareDocumentPosition(table) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0
+  const line = firstLineError(errors)
+  if (line && !markedAbove && showLine && (await showLine(line))) return
+  marked?.scrollIntoView({ block: 'center' })
 }
